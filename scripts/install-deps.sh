@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Brevora need.
+# Does nothing when everything is already present.
+set -euo pipefail
+
+PACKAGES=(
+    cmake ninja-build g++ make
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n
+    libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
+    libssl-dev libzip-dev
+    xdg-utils
+    fonts-liberation2 fonts-crosextra-carlito
+    libgtest-dev libgmock-dev poppler-utils
+    libbenchmark-dev
+    xvfb xauth imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

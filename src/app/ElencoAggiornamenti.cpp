@@ -1,0 +1,144 @@
+#include "app/ElencoAggiornamenti.h"
+
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+namespace {
+
+QString trigger(const QString& tabella, const QString& generatore)
+{
+    return QStringLiteral("SET TERM ^ ;\n"
+                          "CREATE TRIGGER %1_BI FOR %1 ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW.ID IS NULL) "
+                          "THEN NEW.ID = GEN_ID(%2,1); END^\n"
+                          "SET TERM ; ^\n")
+        .arg(tabella, generatore);
+}
+
+} // namespace
+
+ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
+    : pFIBScripter1(QStringLiteral("CREATE TABLE TPAGAMENTI (ID INTEGER,DESCRIZIONE  VARCHAR(250));\n"
+                                   "CREATE GENERATOR GEN_TPAGAMENTI_ID;\n")
+                    + trigger(QStringLiteral("TPAGAMENTI"), QStringLiteral("GEN_TPAGAMENTI_ID")))
+    , pFIBScripter2(QStringLiteral("INSERT INTO TPAGAMENTI (ID, DESCRIZIONE) VALUES (2, 'Carta di Credito');\n"
+                                   "INSERT INTO TPAGAMENTI (ID, DESCRIZIONE) VALUES (3, 'Contanti');\n"
+                                   "INSERT INTO TPAGAMENTI (ID, DESCRIZIONE) VALUES (4, 'Contrassegno');\n"
+                                   "INSERT INTO TPAGAMENTI (ID, DESCRIZIONE) VALUES (5, 'Ri.Ba. 30/60gg');\n"
+                                   "INSERT INTO TPAGAMENTI (ID, DESCRIZIONE) VALUES (6, 'Ri.Ba. 60/90gg');\n"
+                                   "INSERT INTO TPAGAMENTI (ID, DESCRIZIONE) VALUES (7, 'Rimessa Diretta');\n"))
+    , pFIBScripter3(QStringLiteral("ALTER TABLE TDETTFATTURE ADD QTA NUMERIC(9,2) DEFAULT 1;\n"
+                                   "UPDATE TDETTFATTURE SET QTA = 1;\n"
+                                   "CREATE TABLE TPROMEMORIA (ID INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE "
+                                   "VARCHAR(250), DATA DATE);\n"
+                                   "CREATE GENERATOR GEN_TPROMEMORIA_ID;\n")
+                    + trigger(QStringLiteral("TPROMEMORIA"), QStringLiteral("GEN_TPROMEMORIA_ID"))
+                    + QStringLiteral("ALTER TABLE TPROMEMORIA ADD COMPLETATO SMALLINT DEFAULT 0;\n"
+                                     "ALTER TABLE TFATTURE ALTER COLUMN DATA TYPE DATE;\n"))
+    , pFIBScripter4(QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD TIPO_REPORT SMALLINT DEFAULT 0;\n"))
+    , pFIBScripter5(QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD NOTE_DOC0 VARCHAR(1000);\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD NOTE_DOC1 VARCHAR(1000);\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD NOTE_DOC2 VARCHAR(1000);\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD NOTE_DOC3 VARCHAR(1000);\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD NOTE_DOC4 VARCHAR(1000);\n"))
+    , pFIBScripter6(QStringLiteral("CREATE TABLE TSUFFISSI (ID INTEGER NOT NULL, DESCRIZIONE VARCHAR(10), CONSTRAINT "
+                                   "PK_TSUFFISSI PRIMARY KEY (ID), UNIQUE (DESCRIZIONE));\n"
+                                   "CREATE GENERATOR GEN_TSUFFISSI_ID;\n")
+                    + trigger(QStringLiteral("TSUFFISSI"), QStringLiteral("GEN_TSUFFISSI_ID"))
+                    + QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD SUFFISSINUM VARCHAR(10);\n"))
+    , pFIBScripter7(QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD TRATTENUTA_DICITURA SMALLINT;\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD TRATTENUTAPERSONALIZZATA VARCHAR(60);\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD TRATTENUTAPERCENTUALE FLOAT DEFAULT 6.75;\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD TRATTENUTASUIMPONIBILE FLOAT DEFAULT 50;\n"
+                                   "ALTER TABLE TFATTURE ADD TRATTENUTACK SMALLINT DEFAULT 0 NOT NULL;\n"
+                                   "ALTER TABLE TFATTURE ADD TRATTENUTPERC FLOAT;\n"
+                                   "ALTER TABLE TFATTURE ADD TRATTENUTASUL FLOAT;\n"
+                                   "ALTER TABLE TFATTURE ADD TRATTENUTATOTALE FLOAT;\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD RITENUTAACCONTOPREDDOC SMALLINT DEFAULT 0 NOT NULL;\n"
+                                   "ALTER TABLE TIMPOSTAZIONI ADD TRATTENUTAPREDDOC SMALLINT DEFAULT 0 NOT NULL;\n"
+                                   "ALTER TABLE TDETTFATTURE ALTER COLUMN DESCRIZIONE TYPE VARCHAR(5000);\n"))
+    , pFIBScripter8(QStringLiteral("ALTER TABLE TDETTFATTURE ADD IMPORTO_NETTO DOUBLE PRECISION;\n"))
+    , pFIBQuery1(QStringLiteral("UPDATE TFATTURE SET TFATTURE.ID_CLIENTE = (SELECT ID FROM TCLIENTI WHERE "
+                                "TCLIENTI.RAGIONE_SOCIALE = TFATTURE.RAGIONE_SOCIALE);"))
+    , pFIBQuery2(QStringLiteral("UPDATE TFATTURE SET TFATTURE.ID_CLIENTE = 0;"))
+    , m_TSDatabase(TSDatabase)
+{
+    m_passi = {
+        [this] { istruzione(QStringLiteral("ALTER TABLE TFATTURE ADD TIPODOC SMALLINT DEFAULT 0 NOT NULL;")); },
+        [this] { istruzione(QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD TIPODOC SMALLINT DEFAULT 0 NOT NULL;")); },
+        [this] {
+            // The seed rows stay uncommitted here; the next commit (normally step 4's) writes them.
+            script(pFIBScripter1);
+            script(pFIBScripter2);
+        },
+        [this] { istruzione(QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD MODPAGAMENTO VARCHAR(250);")); },
+        [this] { script(pFIBScripter3); },
+        [this] { passo6(); },
+        [this] {
+            script(pFIBScripter5);
+            commitERiavvia();
+        },
+        [this] {
+            script(pFIBScripter6);
+            commitERiavvia();
+        },
+        [this] {
+            script(pFIBScripter7);
+            commitERiavvia();
+        },
+        [this] {
+            script(pFIBScripter8);
+            commitERiavvia();
+        },
+    };
+}
+
+void ElencoAggiornamenti::esegui()
+{
+    for (int numero = 1; numero <= kNumeroPassi; ++numero)
+        eseguiPasso(numero);
+}
+
+bool ElencoAggiornamenti::eseguiPasso(int numero)
+{
+    if (numero < 1 || numero > m_passi.size())
+        return false;
+    try {
+        m_TSDatabase.ensureActive();
+        m_passi[numero - 1]();
+        return true;
+    } catch (const db::DbError&) {
+        // A step whose first action fails has been applied on an earlier start: nothing to tell the user.
+        return false;
+    }
+}
+
+void ElencoAggiornamenti::istruzione(const QString& sql)
+{
+    db::Query::execute(m_TSDatabase, sql);
+    commitERiavvia();
+}
+
+void ElencoAggiornamenti::script(const db::Script& script)
+{
+    script.run(m_TSDatabase);
+    m_TSDatabase.ensureActive();
+}
+
+void ElencoAggiornamenti::commitERiavvia()
+{
+    m_TSDatabase.commit();
+    m_TSDatabase.start();
+}
+
+void ElencoAggiornamenti::passo6()
+{
+    script(pFIBScripter4);
+    // When two customers share a document's customer name the deriving update fails after the
+    // clearing one; the savepoint gives every document back the customer link it had.
+    db::Savepoint savepoint(m_TSDatabase, QStringLiteral("PASSO6"));
+    db::Query::execute(m_TSDatabase, pFIBQuery2);
+    db::Query::execute(m_TSDatabase, pFIBQuery1);
+    savepoint.release();
+    commitERiavvia();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "db/Connection.h"
+#include "db/Dataset.h"
+#include "db/Transaction.h"
+
+#include "app/ElencoAggiornamenti.h"
+
+//! The data module: the database connection, the shared transaction, the five shared datasets every
+//! window reads and writes through, the upgrade list and two file services. It runs the start-up.
+class TDM final : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! The start-up steps that need windows, handed in by the main routine so this module knows none.
+    struct PassiFinestre
+    {
+        std::function<void()> creaFinestraPrincipale; //!< step 9
+        std::function<void()> splashEControllo;       //!< step 10
+        std::function<void()> offriAggiornamento;     //!< step 11
+        std::function<void()> login;                  //!< step 12
+    };
+
+    //! \a cartellaProgramma is the folder of the program: the database, temp and web live under it.
+    explicit TDM(const QString& cartellaProgramma, QObject* parent = nullptr);
+    ~TDM() override;
+
+    //! The start-up sequence. Steps 1 to 8 throw on failure (the caller shows the message and ends
+    //! the program); the window steps that follow handle their own failures.
+    void DataModuleCreate(const PassiFinestre& finestre = {});
+
+    //! Step 4: attaches Database/DATABASE.FDB under the program folder.
+    void ConnettiDatabase();
+    //! Step 6: the upgrade list, on TSDatabase.
+    void EseguiAggiornamenti();
+    //! Step 7: opens the shared datasets, each in its own started transaction.
+    void ApriDataset();
+    //! Step 8: the names of kinds 0 and 1 for the profession mode of the settings row.
+    void ImpostaNomiDaImpostazioni();
+
+    QString cartellaProgramma() const { return m_cartella; }
+    QString percorsoDatabase() const;
+    QString cartellaTemp() const;
+    QString cartellaWeb() const;
+
+    //! The four-part file version of an executable ("1.3.2.0"); empty for a file without one.
+    static QString VersioneFile(const QString& percorso);
+    //! Appends the full path of every file in \a cartella (given with its trailing separator);
+    //! sub-folders are skipped.
+    static void ElencoFile(const QString& cartella, QStringList& elenco);
+    //! The short date format of the whole program.
+    static QString formatoData() { return QStringLiteral("dd/MM/yyyy"); }
+
+    db::Connection Database;
+    db::Transaction TSDatabase;
+    db::Transaction TSClienti;
+    db::Transaction TSArticoli;
+    db::Transaction TSTFatture;
+    db::Transaction TSTOpzioni;
+    db::Transaction TSTConfigurazione;
+
+    db::Dataset TClienti;
+    db::Dataset TArticoli;
+    db::Dataset TFatture;
+    db::Dataset TOpzioni;
+    db::Dataset TConfigurazione;
+
+    ElencoAggiornamenti Aggiornamenti;
+
+    QString NomeFattura;
+    QString NomeProforma;
+    QString UltimaVersione;
+    QString IndirizzoAggiornamento;
+
+    //! The profession mode of the settings row (NULL when the row is not there).
+    QVariant modoProfessione() const;
+
+private:
+    void TFattureCalcFields(db::Dataset::Record& riga) const;
+
+    QString m_cartella;
+};

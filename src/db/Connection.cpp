@@ -1,0 +1,97 @@
+#include "db/Connection.h"
+
+#include <unistd.h>
+
+#include <QDir>
+
+#include "db/FbApi.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+using namespace Firebird;
+
+namespace db {
+
+Connection::~Connection()
+{
+    if (!m_attachment)
+        return;
+    try {
+        detach();
+    } catch (const DbError&) {
+        m_attachment->release();
+        m_attachment = nullptr;
+    }
+}
+
+void Connection::ensureLockFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    const QString folder = QDir::tempPath() + QStringLiteral("/brevora-firebird-%1").arg(getuid());
+    QDir().mkpath(folder);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+}
+
+void Connection::attach(const Params& params)
+{
+    open(params, false);
+}
+
+void Connection::create(const Params& params)
+{
+    open(params, true);
+}
+
+void Connection::open(const Params& params, bool createNew)
+{
+    if (m_attachment)
+        throw DbError(QStringLiteral("Il database è già connesso."));
+    m_params = params;
+    const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(params.path));
+    m_attachment = fb::run(QString(), [&](ThrowStatusWrapper* st) {
+        fb::Disposed<IXpbBuilder> dpb{fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0)};
+        dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
+        dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
+        if (!params.role.isEmpty())
+            dpb->insertString(st, isc_dpb_sql_role_name, params.role.toUtf8().constData());
+        IProvider* provider = fb::master()->getDispatcher();
+        IAttachment* att = nullptr;
+        try {
+            if (createNew) {
+                dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+                dpb->insertInt(st, isc_dpb_page_size, 8192);
+                att = provider->createDatabase(st, path.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+            } else {
+                att = provider->attachDatabase(st, path.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+            }
+        } catch (...) {
+            provider->release();
+            throw;
+        }
+        provider->release();
+        return att;
+    });
+}
+
+void Connection::detach()
+{
+    if (!m_attachment)
+        return;
+    fb::run(QString(), [&](ThrowStatusWrapper* st) { m_attachment->detach(st); });
+    m_attachment = nullptr;
+}
+
+void Connection::executeImmediate(Transaction& tr, const QString& sql)
+{
+    Query::execute(tr, sql);
+}
+
+IAttachment* Connection::attachment() const
+{
+    if (!m_attachment)
+        throw DbError(QStringLiteral("Il database non è connesso."));
+    return m_attachment;
+}
+
+} // namespace db

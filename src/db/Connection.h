@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+class IMaster;
+class IUtil;
+} // namespace Firebird
+
+namespace db {
+
+//! One attachment to a database file in embedded mode. Text travels as Windows-1252 bytes:
+//! no character set is named, so the engine stores exactly the bytes the program sends.
+class Connection
+{
+public:
+    struct Params
+    {
+        QString path;
+        QString user = QStringLiteral("SYSDBA");
+        QString password;
+        QString role;
+    };
+
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    //! Attaches the file; throws DbError with the engine's message (missing file, file in use...).
+    void attach(const Params& params);
+    //! Creates a new, empty database file in SQL dialect 3 and stays attached to it.
+    void create(const Params& params);
+    //! Detaches; transactions still open on this connection must have ended.
+    void detach();
+    bool isConnected() const { return m_attachment != nullptr; }
+    const Params& params() const { return m_params; }
+
+    //! Runs a statement without parameters or result outside any dataset (DDL included).
+    void executeImmediate(class Transaction& tr, const QString& sql);
+
+    Firebird::IAttachment* attachment() const;
+
+    //! The engine's lock folder defaults to a shared folder that root creates unreadable for everyone
+    //! else, so unless the user chose one, each user gets a folder of their own. Runs before every attach.
+    static void ensureLockFolder();
+
+private:
+    void open(const Params& params, bool createNew);
+
+    Params m_params;
+    Firebird::IAttachment* m_attachment = nullptr;
+};
+
+} // namespace db

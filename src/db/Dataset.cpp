@@ -1,0 +1,712 @@
+#include "db/Dataset.h"
+
+#include <algorithm>
+
+#include <QDate>
+#include <QDateTime>
+
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+namespace db {
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Equality as locate() needs it: numbers by value whatever their C++ type, everything else exactly.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
+    if (a.metaType() == b.metaType())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.metaType().id() == QMetaType::QDate && b.metaType().id() == QMetaType::QDate) {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.metaType().id() == QMetaType::QDateTime && b.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QVariant Dataset::Record::value(const QString& field) const
+{
+    const int i = m_dataset.fieldIndex(field);
+    if (i < 0)
+        throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
+    return m_values.value(i);
+}
+
+void Dataset::Record::setValue(const QString& field, const QVariant& value)
+{
+    const int i = m_dataset.fieldIndex(field);
+    if (i < 0)
+        throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
+    m_values[i] = value;
+}
+
+Dataset::Dataset(Transaction& transaction, const QString& selectSql, const QString& table, const Options& options,
+                 QObject* parent)
+    : QObject(parent)
+    , m_transaction(transaction)
+    , m_selectSql(selectSql)
+    , m_table(table.toUpper())
+    , m_options(options)
+{
+    for (QString& c : m_options.readOnlyColumns)
+        c = c.toUpper();
+}
+
+Dataset::Dataset(Transaction& transaction, const QString& selectSql, const QString& table, QObject* parent)
+    : Dataset(transaction, selectSql, table, Options{}, parent)
+{
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::addCalculatedField(const QString& name)
+{
+    if (isOpen())
+        throw DbError(QStringLiteral("I campi calcolati si dichiarano prima di aprire il dataset."));
+    m_calculated << name.toUpper();
+}
+
+void Dataset::setSelectSql(const QString& sql)
+{
+    if (isOpen())
+        close();
+    m_selectSql = sql;
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+void Dataset::recalculate()
+{
+    if (!isOpen())
+        return;
+    for (const auto& row : m_rows)
+        calculate(*row);
+    const Row* current = currentRowOrNull();
+    rebuildVisible();
+    const auto it = std::find(m_visible.begin(), m_visible.end(), current);
+    m_current = it == m_visible.end() ? (m_visible.empty() ? -1 : 0) : int(it - m_visible.begin());
+    m_eof = m_current < 0;
+    emit reloaded();
+    emit currentChanged();
+}
+
+int Dataset::fieldIndex(const QString& field) const
+{
+    const auto it = m_fieldIndex.constFind(field.toUpper());
+    return it == m_fieldIndex.cend() ? -1 : it.value();
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    m_transaction.ensureActive();
+    Query q(m_transaction, m_selectSql);
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.exec();
+
+    m_fieldNames = q.columnNames();
+    m_selectedCount = int(m_fieldNames.size());
+    m_fieldNames += m_calculated;
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (!m_fieldIndex.contains(m_fieldNames[i]))
+            m_fieldIndex.insert(m_fieldNames[i], i);
+
+    const QStringList tables = q.columnTables();
+    const QStringList fields = q.columnFields();
+    m_writable.clear();
+    m_writableFields.clear();
+    m_isBlob.clear();
+    m_idIndex = -1;
+    for (int i = 0; i < m_selectedCount; ++i) {
+        m_isBlob << q.isBlobColumn(i);
+        if (tables[i] != m_table || fields[i].isEmpty() || m_options.readOnlyColumns.contains(fields[i]))
+            continue;
+        m_writable << i;
+        m_writableFields << fields[i];
+        if (fields[i] == QLatin1String("ID"))
+            m_idIndex = i;
+    }
+
+    m_rows.clear();
+    m_pendingDeletes.clear();
+    const int total = int(m_fieldNames.size());
+    while (q.next()) {
+        auto row = std::make_unique<Row>();
+        row->values = q.row();
+        row->values.resize(total);
+        calculate(*row);
+        row->original = row->values;
+        m_rows.push_back(std::move(row));
+    }
+
+    m_state = State::Browse;
+    compileFilter();
+    rebuildVisible();
+    m_current = m_visible.empty() ? -1 : 0;
+    m_eof = m_visible.empty();
+    emit reloaded();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    m_rows.clear();
+    m_visible.clear();
+    m_pendingDeletes.clear();
+    m_current = -1;
+    m_eof = true;
+    m_insertedRow = false;
+    m_state = State::Inactive;
+    emit reloaded();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Dataset::refresh()
+{
+    QVariant id;
+    if (m_idIndex >= 0 && m_current >= 0)
+        id = m_visible[size_t(m_current)]->values.value(m_idIndex);
+    const int position = m_current;
+    close();
+    open();
+    if (id.isValid() && locate(QStringLiteral("ID"), id))
+        return;
+    if (position >= 0 && !m_visible.empty())
+        moveTo(std::min(position, count() - 1));
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void Dataset::compileFilter()
+{
+    if (!isOpen())
+        return;
+    m_filterExpr = FilterExpression::parse(
+        m_filterText, [this](const QString& name) { return fieldIndex(name); }, m_options.filterDateFormat);
+}
+
+void Dataset::rebuildVisible()
+{
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    const bool filtering = m_filtered && !m_filterExpr.isEmpty();
+    for (const auto& row : m_rows)
+        if (!filtering || m_filterExpr.matches(row->values))
+            m_visible.push_back(row.get());
+}
+
+void Dataset::calculate(Row& row)
+{
+    if (!onCalcFields || m_calculated.isEmpty())
+        return;
+    Record record(*this, row.values);
+    onCalcFields(record);
+}
+
+void Dataset::requireOpen() const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Il dataset non è aperto."));
+}
+
+void Dataset::requireRow() const
+{
+    requireOpen();
+    if (m_current < 0)
+        throw DbError(QStringLiteral("Nessun record selezionato."));
+}
+
+Dataset::Row& Dataset::currentRow()
+{
+    requireRow();
+    return *m_visible[size_t(m_current)];
+}
+
+const Dataset::Row* Dataset::currentRowOrNull() const
+{
+    return m_current >= 0 ? m_visible[size_t(m_current)] : nullptr;
+}
+
+bool Dataset::moveTo(int index)
+{
+    requireOpen();
+    if (index < 0 || index >= count())
+        return false;
+    if (m_state != State::Browse)
+        post();
+    m_eof = false;
+    if (index != m_current) {
+        m_current = index;
+        emit currentChanged();
+    }
+    return true;
+}
+
+bool Dataset::first()
+{
+    return moveTo(0);
+}
+
+bool Dataset::last()
+{
+    return moveTo(count() - 1);
+}
+
+bool Dataset::next()
+{
+    requireOpen();
+    if (m_current + 1 >= count()) {
+        m_eof = true;
+        return false;
+    }
+    return moveTo(m_current + 1);
+}
+
+bool Dataset::prior()
+{
+    return moveTo(m_current - 1);
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value)
+{
+    requireOpen();
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
+    for (int i = 0; i < count(); ++i) {
+        if (sameValue(m_visible[size_t(i)]->values.value(index), value))
+            return moveTo(i);
+    }
+    return false;
+}
+
+QVariant Dataset::value(const QString& field) const
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
+    return value(index);
+}
+
+QVariant Dataset::value(int index) const
+{
+    const Row* row = currentRowOrNull();
+    return row ? row->values.value(index) : QVariant();
+}
+
+QVariant Dataset::valueAt(int row, int index) const
+{
+    if (row < 0 || row >= count())
+        return QVariant();
+    return m_visible[size_t(row)]->values.value(index);
+}
+
+const QList<QVariant>& Dataset::rowValues(int row) const
+{
+    return m_visible.at(size_t(row))->values;
+}
+
+void Dataset::setValue(const QString& field, const QVariant& value)
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
+    requireRow();
+    if (m_state == State::Browse)
+        edit();
+    Row& row = currentRow();
+    if (sameValue(row.values[index], value) && row.values[index].metaType() == value.metaType())
+        return;
+    row.values[index] = value;
+    calculate(row);
+    emit fieldChanged(m_fieldNames[index]);
+    emit rowChanged(m_current);
+}
+
+void Dataset::append()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    auto row = std::make_unique<Row>();
+    row->values.resize(m_fieldNames.size());
+    row->status = RowStatus::Inserted;
+    Row* raw = row.get();
+    m_rows.push_back(std::move(row));
+    m_visible.push_back(raw);
+    m_current = count() - 1;
+    m_eof = false;
+    m_insertedRow = true;
+    m_backup.clear();
+    if (onNewRecord) {
+        Record record(*this, raw->values);
+        onNewRecord(record);
+    }
+    calculate(*raw);
+    setState(State::Insert);
+    emit rowInserted(m_current);
+    emit currentChanged();
+}
+
+void Dataset::edit()
+{
+    requireRow();
+    if (m_state != State::Browse)
+        return;
+    m_backup = currentRow().values;
+    setState(State::Edit);
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Edit) {
+        currentRow().values = m_backup;
+        m_backup.clear();
+        setState(State::Browse);
+        emit rowChanged(m_current);
+        emit currentChanged();
+    } else if (m_state == State::Insert) {
+        Row* row = m_visible[size_t(m_current)];
+        const int removed = m_current;
+        m_visible.erase(m_visible.begin() + removed);
+        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
+        m_insertedRow = false;
+        m_current = std::min(removed, count() - 1);
+        m_eof = m_current < 0;
+        setState(State::Browse);
+        emit rowRemoved(removed);
+        emit currentChanged();
+    }
+}
+
+void Dataset::normalizeEmptyTexts(Row& row) const
+{
+    if (!m_options.emptyAsNull)
+        return;
+    for (int i : m_writable) {
+        QVariant& v = row.values[i];
+        if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
+            v = QVariant();
+    }
+}
+
+void Dataset::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    Row& row = currentRow();
+    normalizeEmptyTexts(row);
+    calculate(row);
+    if (m_options.autoCommit) {
+        try {
+            m_transaction.ensureActive();
+            if (m_state == State::Insert)
+                writeInsert(row);
+            else
+                writeUpdate(row);
+            m_transaction.commit();
+            m_transaction.start();
+        } catch (const DbError&) {
+            afterAutoCommitFailure();
+            throw;
+        }
+        row.status = RowStatus::Unchanged;
+        row.original = row.values;
+    } else if (m_state == State::Edit && row.status == RowStatus::Unchanged) {
+        row.status = RowStatus::Modified;
+    }
+    m_backup.clear();
+    m_insertedRow = false;
+    setState(State::Browse);
+    emit rowChanged(m_current);
+}
+
+void Dataset::remove()
+{
+    requireRow();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    Row* row = m_visible[size_t(m_current)];
+    if (m_options.autoCommit) {
+        try {
+            m_transaction.ensureActive();
+            writeDelete(row->original);
+            m_transaction.commit();
+            m_transaction.start();
+        } catch (const DbError&) {
+            afterAutoCommitFailure();
+            throw;
+        }
+    } else if (row->status != RowStatus::Inserted) {
+        m_pendingDeletes.push_back(row->original);
+    }
+    const int removed = m_current;
+    m_visible.erase(m_visible.begin() + removed);
+    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
+    m_current = std::min(removed, count() - 1);
+    m_eof = m_current < 0;
+    emit rowRemoved(removed);
+    emit currentChanged();
+}
+
+void Dataset::afterAutoCommitFailure()
+{
+    // Whatever ran in this transaction for the failed write (for instance a document's lines deleted
+    // just before the document) must not reach the database with a later commit.
+    try {
+        m_transaction.rollback();
+        m_transaction.start();
+    } catch (const DbError&) {
+    }
+}
+
+void Dataset::writeInsert(Row& row)
+{
+    QStringList placeholders;
+    for (int i = 0; i < m_writable.size(); ++i)
+        placeholders << QStringLiteral(":P%1").arg(i);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_table, m_writableFields.join(QStringLiteral(", ")),
+                           placeholders.join(QStringLiteral(", ")));
+    if (m_idIndex >= 0)
+        sql += QStringLiteral(" RETURNING ID");
+    Query q(m_transaction, sql);
+    for (int i = 0; i < m_writable.size(); ++i) {
+        const int column = m_writable[i];
+        // The database numbers new rows itself.
+        q.setParam(QStringLiteral("P%1").arg(i), column == m_idIndex ? QVariant() : row.values[column]);
+    }
+    q.exec();
+    if (m_idIndex >= 0 && q.next())
+        row.values[m_idIndex] = q.value(0);
+}
+
+namespace {
+
+// "and COL = :O3", or "and COL IS NULL" when the old value is NULL, so rows with NULL columns are found.
+QString whereByOldValues(const QStringList& fields, const QList<int>& columns, const QList<bool>& isBlob,
+                         const QList<QVariant>& original, QList<QPair<QString, QVariant>>& params)
+{
+    QStringList conditions;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns[i];
+        if (isBlob[column])
+            continue;
+        const QVariant& old = original[column];
+        if (old.isNull()) {
+            conditions << fields[i] + QStringLiteral(" IS NULL");
+        } else {
+            const QString name = QStringLiteral("OLD_%1").arg(i);
+            conditions << QStringLiteral("%1 = :%2").arg(fields[i], name);
+            params.append({name, old});
+        }
+    }
+    return conditions.join(QStringLiteral("\n    and "));
+}
+
+} // namespace
+
+void Dataset::writeUpdate(const Row& row)
+{
+    QStringList assignments;
+    QList<QPair<QString, QVariant>> params;
+    for (int i = 0; i < m_writable.size(); ++i) {
+        const int column = m_writable[i];
+        if (column == m_idIndex)
+            continue;
+        const QString name = QStringLiteral("NEW_%1").arg(i);
+        assignments << QStringLiteral("%1 = :%2").arg(m_writableFields[i], name);
+        params.append({name, row.values[column]});
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString where = whereByOldValues(m_writableFields, m_writable, m_isBlob, row.original, params);
+    Query q(m_transaction, QStringLiteral("UPDATE %1 SET %2\nWHERE %3")
+                               .arg(m_table, assignments.join(QStringLiteral(", ")), where));
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    q.exec();
+    if (q.rowsAffected() == 0)
+        throw DbError(QStringLiteral("Impossibile salvare le modifiche: il record non è più presente nel "
+                                     "database o è stato modificato nel frattempo."));
+}
+
+void Dataset::writeDelete(const QList<QVariant>& original)
+{
+    QList<QPair<QString, QVariant>> params;
+    const QString where = whereByOldValues(m_writableFields, m_writable, m_isBlob, original, params);
+    Query q(m_transaction, QStringLiteral("DELETE FROM %1\nWHERE %2").arg(m_table, where));
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    q.exec();
+    if (q.rowsAffected() == 0)
+        throw DbError(QStringLiteral("Impossibile eliminare il record: non è più presente nel database o è "
+                                     "stato modificato nel frattempo."));
+}
+
+void Dataset::applyUpdates()
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    m_transaction.ensureActive();
+    for (const auto& original : m_pendingDeletes)
+        writeDelete(original);
+    for (const auto& row : m_rows) {
+        if (row->status == RowStatus::Inserted)
+            writeInsert(*row);
+        else if (row->status == RowStatus::Modified)
+            writeUpdate(*row);
+    }
+}
+
+void Dataset::commitUpdates()
+{
+    m_pendingDeletes.clear();
+    for (const auto& row : m_rows) {
+        row->status = RowStatus::Unchanged;
+        row->original = row->values;
+    }
+}
+
+void Dataset::cancelUpdates()
+{
+    if (!isOpen())
+        return;
+    if (m_state != State::Browse)
+        cancel();
+    m_pendingDeletes.clear();
+    for (const auto& row : m_rows)
+        row->status = RowStatus::Unchanged;
+    // The rows come back as the database holds them; rows never written go away.
+    refresh();
+}
+
+bool Dataset::hasPendingUpdates() const
+{
+    if (!m_pendingDeletes.empty())
+        return true;
+    return std::any_of(m_rows.begin(), m_rows.end(),
+                       [](const auto& r) { return r->status != RowStatus::Unchanged; });
+}
+
+void Dataset::setFilter(const QString& text)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_filterText = text;
+    compileFilter();
+    if (!isOpen() || !m_filtered)
+        return;
+    rebuildVisible();
+    m_current = m_visible.empty() ? -1 : 0;
+    m_eof = m_visible.empty();
+    emit reloaded();
+    emit currentChanged();
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+    m_filtered = on;
+    if (!isOpen())
+        return;
+    rebuildVisible();
+    m_current = m_visible.empty() ? -1 : 0;
+    m_eof = m_visible.empty();
+    emit reloaded();
+    emit currentChanged();
+}
+
+void Dataset::sort(const QList<SortKey>& keys)
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        post();
+    QList<QPair<int, Qt::SortOrder>> resolved;
+    for (const SortKey& key : keys) {
+        const int index = fieldIndex(key.field);
+        if (index < 0)
+            throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(key.field));
+        resolved.append({index, key.order});
+    }
+    const Row* current = currentRowOrNull();
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
+        for (const auto& [index, order] : resolved) {
+            const int c = compareValues(a->values[index], b->values[index]);
+            if (c != 0)
+                return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    rebuildVisible();
+    const auto it = std::find(m_visible.begin(), m_visible.end(), current);
+    m_current = it == m_visible.end() ? (m_visible.empty() ? -1 : 0) : int(it - m_visible.begin());
+    emit reloaded();
+    emit currentChanged();
+}
+
+} // namespace db

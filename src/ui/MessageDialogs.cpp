@@ -1,0 +1,55 @@
+#include "ui/MessageDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+QWidget* MessageDialogs::owner()
+{
+    return QApplication::activeWindow();
+}
+
+void MessageDialogs::info(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, owner());
+    box.exec();
+}
+
+void MessageDialogs::error(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Brevora"), text, QMessageBox::Ok, owner());
+    box.exec();
+}
+
+Dialogs::Answer MessageDialogs::ask(const QString& text, bool withCancel)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Attenzione!"), text, buttons, owner());
+    box.setDefaultButton(QMessageBox::Yes);
+    if (withCancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
+}
+
+QString MessageDialogs::openFile(const QString& title, const QString& filter, const QString& dir)
+{
+    return QFileDialog::getOpenFileName(owner(), title, dir, filter);
+}
+
+QString MessageDialogs::saveFile(const QString& title, const QString& filter, const QString& proposed)
+{
+    return QFileDialog::getSaveFileName(owner(), title, proposed, filter);
+}
+
+} // namespace ui
