@@ -122,6 +122,7 @@ void Dataset::recalculate()
 {
     if (!isOpen())
         return;
+    emit aboutToReload();
     for (const auto& row : m_rows)
         calculate(*row);
     const Row* current = currentRowOrNull();
@@ -173,20 +174,27 @@ void Dataset::open()
             m_idIndex = i;
     }
 
+    compileFilter();
+    emit aboutToReload();
     m_rows.clear();
     m_pendingDeletes.clear();
     const int total = int(m_fieldNames.size());
-    while (q.next()) {
-        auto row = std::make_unique<Row>();
-        row->values = q.row();
-        row->values.resize(total);
-        calculate(*row);
-        row->original = row->values;
-        m_rows.push_back(std::move(row));
+    try {
+        while (q.next()) {
+            auto row = std::make_unique<Row>();
+            row->values = q.row();
+            row->values.resize(total);
+            calculate(*row);
+            row->original = row->values;
+            m_rows.push_back(std::move(row));
+        }
+    } catch (...) {
+        m_rows.clear();
+        emit reloaded();
+        throw;
     }
 
     m_state = State::Browse;
-    compileFilter();
     rebuildVisible();
     m_current = m_visible.empty() ? -1 : 0;
     m_eof = m_visible.empty();
@@ -199,6 +207,7 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    emit aboutToReload();
     m_rows.clear();
     m_visible.clear();
     m_pendingDeletes.clear();
@@ -235,7 +244,7 @@ void Dataset::setState(State state)
 
 void Dataset::compileFilter()
 {
-    if (!isOpen())
+    if (m_fieldNames.isEmpty())
         return;
     m_filterExpr = FilterExpression::parse(
         m_filterText, [this](const QString& name) { return fieldIndex(name); }, m_options.filterDateFormat);
@@ -388,6 +397,7 @@ void Dataset::append()
     row->values.resize(m_fieldNames.size());
     row->status = RowStatus::Inserted;
     Row* raw = row.get();
+    emit aboutToInsertRow(count());
     m_rows.push_back(std::move(row));
     m_visible.push_back(raw);
     m_current = count() - 1;
@@ -424,6 +434,7 @@ void Dataset::cancel()
     } else if (m_state == State::Insert) {
         Row* row = m_visible[size_t(m_current)];
         const int removed = m_current;
+        emit aboutToRemoveRow(removed);
         m_visible.erase(m_visible.begin() + removed);
         m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
         m_insertedRow = false;
@@ -501,6 +512,7 @@ void Dataset::remove()
         m_pendingDeletes.push_back(row->original);
     }
     const int removed = m_current;
+    emit aboutToRemoveRow(removed);
     m_visible.erase(m_visible.begin() + removed);
     m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
     m_current = std::min(removed, count() - 1);
@@ -658,6 +670,7 @@ void Dataset::setFilter(const QString& text)
     compileFilter();
     if (!isOpen() || !m_filtered)
         return;
+    emit aboutToReload();
     rebuildVisible();
     m_current = m_visible.empty() ? -1 : 0;
     m_eof = m_visible.empty();
@@ -674,6 +687,7 @@ void Dataset::setFiltered(bool on)
     m_filtered = on;
     if (!isOpen())
         return;
+    emit aboutToReload();
     rebuildVisible();
     m_current = m_visible.empty() ? -1 : 0;
     m_eof = m_visible.empty();
@@ -694,6 +708,7 @@ void Dataset::sort(const QList<SortKey>& keys)
         resolved.append({index, key.order});
     }
     const Row* current = currentRowOrNull();
+    emit aboutToReload();
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
         for (const auto& [index, order] : resolved) {
             const int c = compareValues(a->values[index], b->values[index]);

@@ -150,6 +150,11 @@ public:
     void sort(const QList<SortKey>& keys);
 
 signals:
+    //! Sent before the rows change as a whole, and before one row is added or taken away, so that
+    //! models can announce the change to their views.
+    void aboutToReload();
+    void aboutToInsertRow(int row);
+    void aboutToRemoveRow(int row);
     void currentChanged();
     void fieldChanged(const QString& field);
     void stateChanged();
