@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+//! A text that should hold a number but does not, such as a VAT rate left empty by empty settings.
+class ErroreConversione : public std::runtime_error
+{
+public:
+    //! \a testo is the offending text; the message quotes it.
+    explicit ErroreConversione(const QString& testo);
+
+    //! The text the error box shows: "'abc' non è un valore numerico valido".
+    QString message() const { return m_message; }
+    QString testo() const { return m_testo; }
+
+private:
+    QString m_testo;
+    QString m_message;
+};
