@@ -54,6 +54,16 @@ void DatasetModel::resolveFields()
         m_fieldIndexes << m_dataset.fieldIndex(c.field);
 }
 
+void DatasetModel::setColumnField(int column, const QString& field)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].field = field;
+    resolveFields();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
 int DatasetModel::columnOf(const QString& field) const
 {
     for (int i = 0; i < m_columns.size(); ++i)

@@ -46,6 +46,8 @@ public:
 
     Dataset& dataset() const { return m_dataset; }
     const QList<Column>& columns() const { return m_columns; }
+    //! Shows another field in \a column (the caption stays).
+    void setColumnField(int column, const QString& field);
     //! Index of the column showing \a field, or -1.
     int columnOf(const QString& field) const;
 

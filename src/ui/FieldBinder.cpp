@@ -114,17 +114,22 @@ void FieldBinder::bind(QPlainTextEdit* edit, const QString& field)
     show(m_bindings.last());
 }
 
-void FieldBinder::bind(QComboBox* combo, const QString& field)
+void FieldBinder::bind(QComboBox* combo, const QString& field, Kind kind)
 {
-    m_bindings.append({combo, field, Widget::Combo, Kind::Text, {}});
-    connect(combo, &QComboBox::textActivated, this, [this, field](const QString& text) {
-        if (!m_showing)
+    m_bindings.append({combo, field, Widget::Combo, kind, {}});
+    auto store = [this, field, kind](const QString& text) {
+        if (m_showing)
+            return;
+        if (kind == Kind::Text) {
             write(field, text);
-    });
-    if (combo->isEditable()) {
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-                [this, field](const QString& text) { write(field, text); });
-    }
+            return;
+        }
+        if (const auto value = parse(text, kind))
+            write(field, *value);
+    };
+    connect(combo, &QComboBox::textActivated, this, store);
+    if (combo->isEditable())
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, store);
     show(m_bindings.last());
 }
 
@@ -234,7 +239,7 @@ void FieldBinder::show(const Binding& b)
     }
     case Widget::Combo: {
         auto* combo = static_cast<QComboBox*>(b.widget.data());
-        const QString text = value.toString();
+        const QString text = displayText(value, b.kind);
         const int index = combo->findText(text, Qt::MatchExactly);
         if (combo->isEditable()) {
             if (index >= 0)

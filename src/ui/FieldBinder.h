@@ -40,8 +40,9 @@ public:
 
     void bind(QLineEdit* edit, const QString& field, Kind kind = Kind::Text);
     void bind(QPlainTextEdit* edit, const QString& field);
-    //! Stores the combo box's text, picked from its list or typed when it is editable.
-    void bind(QComboBox* combo, const QString& field);
+    //! Stores the combo box's text, picked from its list or typed when it is editable; for a numeric
+    //! kind the number the text reads (a text that is no number is not written).
+    void bind(QComboBox* combo, const QString& field, Kind kind = Kind::Text);
     //! Stores 1 when checked and 0 when not.
     void bind(QCheckBox* box, const QString& field);
     //! Stores the day, or NULL for the empty mask; a complete text that is no day is refused when

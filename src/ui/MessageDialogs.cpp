@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 
 namespace ui {
 
@@ -50,6 +51,12 @@ QString MessageDialogs::openFile(const QString& title, const QString& filter, co
 QString MessageDialogs::saveFile(const QString& title, const QString& filter, const QString& proposed)
 {
     return QFileDialog::getSaveFileName(owner(), title, proposed, filter);
+}
+
+void MessageDialogs::openUrl(const QString& url)
+{
+    // The desktop's own handler decides which browser or mail program answers.
+    QProcess::startDetached(QStringLiteral("xdg-open"), {url});
 }
 
 } // namespace ui

@@ -16,6 +16,8 @@ public:
     Answer ask(const QString& text, bool withCancel = false) override;
     QString openFile(const QString& title, const QString& filter, const QString& dir) override;
     QString saveFile(const QString& title, const QString& filter, const QString& proposed) override;
+    void openUrl(const QString& url) override { m_urls << url; }
+    const QStringList& urls() const { return m_urls; }
 
     void queueAnswer(Answer answer) { m_answers << answer; }
     void queueFile(const QString& path) { m_files << path; }
@@ -33,4 +35,5 @@ private:
     QStringList m_shown;
     QStringList m_errors;
     QStringList m_questions;
+    QStringList m_urls;
 };

@@ -1,0 +1,7 @@
+#include "documents/StatoEditore.h"
+
+StatoEditore& StatoEditore::istanza()
+{
+    static StatoEditore stato;
+    return stato;
+}

@@ -1,0 +1,1177 @@
+#include "documents/UFattura.h"
+
+#include <stdexcept>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "db/DatasetModel.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/SqlLiteral.h"
+#include "ui/DBGrid.h"
+#include "ui/DateEdit.h"
+#include "ui/EllipsisDelegate.h"
+#include "ui/LookupDelegate.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldBinder.h"
+#include "ui/Guard.h"
+
+#include "app/TipiDocumento.h"
+#include "app/UDM.h"
+
+#include "documents/DatiTotali.h"
+#include "documents/ErroreConversione.h"
+#include "documents/Numerazione.h"
+#include "documents/NuovoRnd.h"
+#include "documents/StatoEditore.h"
+#include "documents/Totali.h"
+#include "documents/TotaliDocumento.h"
+
+namespace {
+
+using Kind = ui::FieldBinder::Kind;
+using Colonna = db::DatasetModel::Column;
+
+constexpr int kColonnaCodice = 0;
+constexpr int kColonnaDescrizione = 1;
+constexpr int kColonnaPrezzo = 3;
+
+db::Dataset::Options opzioniDocumento()
+{
+    db::Dataset::Options o;
+    // The row and its lines are written together by the save, in one transaction.
+    o.autoCommit = false;
+    o.emptyAsNull = false;
+    return o;
+}
+
+db::Dataset::Options opzioniRighe()
+{
+    db::Dataset::Options o;
+    o.autoCommit = false;
+    o.emptyAsNull = true;
+    return o;
+}
+
+db::Dataset::Options soloLettura()
+{
+    db::Dataset::Options o;
+    o.autoCommit = true;
+    return o;
+}
+
+StatoEditore& stato()
+{
+    return StatoEditore::istanza();
+}
+
+QLabel* etichetta(const QString& testo, QWidget* compagno)
+{
+    auto* l = new QLabel(testo);
+    l->setBuddy(compagno);
+    return l;
+}
+
+QComboBox* lista(const QString& nome, const QStringList& voci, bool modificabile)
+{
+    auto* c = new QComboBox;
+    c->setObjectName(nome);
+    c->setEditable(modificabile);
+    c->addItems(voci);
+    if (modificabile)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit* importo(const QString& nome)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(nome);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setMaximumWidth(110);
+    return e;
+}
+
+QPushButton* pulsante(const QString& nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+std::runtime_error dataNonValida(const QString& testo)
+{
+    return std::runtime_error(QStringLiteral("'%1' non è una data valida.").arg(testo).toStdString());
+}
+
+bool spuntato(const QVariant& v)
+{
+    return !v.isNull() && v.toInt() != 0;
+}
+
+} // namespace
+
+TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+    , m_TSTFatture(dm.Database)
+    , m_TFatture(m_TSTFatture, QStringLiteral("SELECT * FROM TFATTURE WHERE RND = :RND"), QStringLiteral("TFATTURE"),
+                 opzioniDocumento())
+    , m_TDettArticoli(m_TSTFatture,
+                      QStringLiteral("SELECT ID, ID_ARTICOLO, RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, "
+                                     "IMPORTO_NETTO FROM TDETTFATTURE WHERE RND_FATTURA = :RNDFT"),
+                      QStringLiteral("TDETTFATTURE"), opzioniRighe())
+    , m_TClienti(dm.TSDatabase,
+                 QStringLiteral("SELECT ID, RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA, CAP, PIVA, CFISCALE, FAX, "
+                                "TEL1, TEL2, EMAIL, WEB, NOTE FROM TCLIENTI ORDER BY RAGIONE_SOCIALE"),
+                 QStringLiteral("TCLIENTI"), soloLettura())
+    , m_TSArticoli(dm.Database)
+    , m_TArticoli(m_TSArticoli,
+                  QStringLiteral("SELECT ID, CODICE, DESCRIZIONE, IVA, PREZZO FROM TARTICOLI ORDER BY CODICE"),
+                  QStringLiteral("TARTICOLI"), soloLettura())
+{
+    setObjectName(QStringLiteral("FFattura"));
+    setModal(true);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_TDettArticoli.addCalculatedField(QStringLiteral("lkp_codice"));
+    m_TDettArticoli.addCalculatedField(QStringLiteral("CLC_IMPORTO"));
+    m_TDettArticoli.onCalcFields = [this](db::Dataset::Record& r) { calcolaRiga(r); };
+    m_TDettArticoli.onNewRecord = [this](db::Dataset::Record& r) { nuovaRiga(r); };
+
+    creaControlli();
+    setFixedSize(777, 561);
+}
+
+TFFattura::~TFFattura() = default;
+
+// ---------------------------------------------------------------------------------------------------------
+// Controls
+
+void TFFattura::creaControlli()
+{
+    auto* principale = new QVBoxLayout(this);
+    principale->setContentsMargins(8, 8, 8, 8);
+    principale->setSpacing(6);
+    principale->addWidget(creaIntestazione());
+
+    PCDocumento = new QTabWidget;
+    PCDocumento->setObjectName(QStringLiteral("PCDocumento"));
+    PCDocumento->addTab(creaRighe(), QStringLiteral("Righe Documento"));
+    auto* paginaNote = new QWidget;
+    paginaNote->setObjectName(QStringLiteral("TSNote"));
+    auto* layoutNote = new QVBoxLayout(paginaNote);
+    MNote = new QPlainTextEdit;
+    MNote->setObjectName(QStringLiteral("MNote"));
+    MNote->setAccessibleName(QStringLiteral("Note"));
+    layoutNote->addWidget(MNote);
+    PCDocumento->addTab(paginaNote, QStringLiteral("Note"));
+    principale->addWidget(PCDocumento, 1);
+
+    principale->addWidget(creaPannelloInferiore());
+
+    // The window sees these keys before its controls do.
+    for (const int tasto : {int(Qt::Key_F5), int(Qt::Key_F9), int(Qt::Key_F10), int(Qt::Key_F11), int(Qt::Key_F12)}) {
+        auto* s = new QShortcut(QKeySequence(tasto), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, tasto] { scorciatoia(tasto); });
+    }
+
+    const QList<QWidget*> ordine = {ENumero, CBSuffisso, EData, CBSaldato, CBIntestario, BElenco, CBModPagamento,
+                                    PCDocumento};
+    for (int i = 1; i < ordine.size(); ++i)
+        setTabOrder(ordine[i - 1], ordine[i]);
+}
+
+QWidget* TFFattura::creaIntestazione()
+{
+    auto* box = new QWidget;
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(8);
+
+    ENumero = new QLineEdit;
+    ENumero->setObjectName(QStringLiteral("ENumero"));
+    ENumero->setMaximumWidth(90);
+    ENumero->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CBSuffisso = lista(QStringLiteral("CBSuffisso"), {}, false);
+    CBSuffisso->setAccessibleName(QStringLiteral("Suffisso"));
+    CBSuffisso->setMinimumWidth(80);
+    EData = new ui::DateEdit;
+    EData->setObjectName(QStringLiteral("EData"));
+    EData->setMaximumWidth(100);
+    CBSaldato = new QCheckBox(QStringLiteral("Saldato"));
+    CBSaldato->setObjectName(QStringLiteral("CBSaldato"));
+
+    CBIntestario = new QComboBox;
+    CBIntestario->setObjectName(QStringLiteral("CBIntestario"));
+    CBIntestario->setEditable(true);
+    CBIntestario->setInsertPolicy(QComboBox::NoInsert);
+    CBIntestario->setMinimumWidth(320);
+    BElenco = pulsante(QStringLiteral("BElenco"), QStringLiteral("Elenco"));
+    CBModPagamento = lista(QStringLiteral("CBModPagamento"), {}, true);
+    CBModPagamento->setMinimumWidth(200);
+
+    g->addWidget(etichetta(QStringLiteral("Numero:"), ENumero), 0, 0);
+    auto* numero = new QHBoxLayout;
+    numero->addWidget(ENumero);
+    numero->addWidget(CBSuffisso);
+    numero->addSpacing(16);
+    numero->addWidget(etichetta(QStringLiteral("Data:"), EData));
+    numero->addWidget(EData);
+    numero->addStretch(1);
+    numero->addWidget(CBSaldato);
+    g->addLayout(numero, 0, 1, 1, 3);
+
+    g->addWidget(etichetta(QStringLiteral("Intestatario:"), CBIntestario), 1, 0);
+    auto* cliente = new QHBoxLayout;
+    cliente->addWidget(CBIntestario, 1);
+    cliente->addWidget(BElenco);
+    g->addLayout(cliente, 1, 1);
+    g->addWidget(etichetta(QStringLiteral("Mod. Pagamento:"), CBModPagamento), 1, 2);
+    g->addWidget(CBModPagamento, 1, 3);
+    g->setColumnStretch(1, 1);
+
+    connect(BElenco, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BElencoClick(); }); });
+    connect(CBSuffisso, &QComboBox::textActivated, this,
+            [this](const QString& t) { ui::guard(m_dialogs, [&] { CBSuffissoChange(t); }); });
+    return box;
+}
+
+QWidget* TFFattura::creaRighe()
+{
+    TSRighe = new QWidget;
+    TSRighe->setObjectName(QStringLiteral("TSRighe"));
+    auto* v = new QVBoxLayout(TSRighe);
+    v->setContentsMargins(4, 4, 4, 4);
+
+    DBGArticoli = new ui::DBGrid(m_dialogs, TSRighe);
+    DBGArticoli->setObjectName(QStringLiteral("DBGArticoli"));
+    DBGArticoli->setAccessibleName(QStringLiteral("Righe Documento"));
+    v->addWidget(DBGArticoli, 1);
+
+    auto* pulsanti = new QHBoxLayout;
+    BAggiungiRiga = pulsante(QStringLiteral("BAggiungiRiga"), QStringLiteral("Aggiungi Riga"));
+    BEliminaRiga = pulsante(QStringLiteral("BEliminaRiga"), QStringLiteral("Elimina Riga"));
+    BServizi = pulsante(QStringLiteral("BServizi"), QStringLiteral("Servizi/Articoli"));
+    pulsanti->addWidget(BAggiungiRiga);
+    pulsanti->addWidget(BEliminaRiga);
+    pulsanti->addStretch(1);
+    pulsanti->addWidget(BServizi);
+    v->addLayout(pulsanti);
+
+    // The room for a long description, over the grid.
+    PDescrizione = new QGroupBox(QStringLiteral("DESCRIZIONE"), TSRighe);
+    PDescrizione->setObjectName(QStringLiteral("PDescrizione"));
+    PDescrizione->setAutoFillBackground(true);
+    PDescrizione->setGeometry(50, 10, 553, 200);
+    auto* pv = new QVBoxLayout(PDescrizione);
+    MDescrizione = new QPlainTextEdit;
+    MDescrizione->setObjectName(QStringLiteral("MDescrizione"));
+    MDescrizione->setAccessibleName(QStringLiteral("DESCRIZIONE"));
+    BConferma = pulsante(QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    pv->addWidget(MDescrizione, 1);
+    pv->addWidget(BConferma, 0, Qt::AlignRight);
+    PDescrizione->hide();
+
+    connect(BAggiungiRiga, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BAggiungiRigaClick(); }); });
+    connect(BEliminaRiga, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BEliminaRigaClick(); }); });
+    connect(BServizi, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BServiziClick(); }); });
+    connect(BConferma, &QPushButton::clicked, this, [this] { BConfermaClick(); });
+    connect(MDescrizione, &QPlainTextEdit::textChanged, this, [this] {
+        if (!PDescrizione->isVisible() || m_TDettArticoli.recordIndex() < 0)
+            return;
+        const QString testo = MDescrizione->toPlainText();
+        if (m_TDettArticoli.value(QStringLiteral("DESCRIZIONE")).toString() != testo)
+            ui::guard(m_dialogs, [&] { m_TDettArticoli.setValue(QStringLiteral("DESCRIZIONE"), testo); });
+    });
+    return TSRighe;
+}
+
+QWidget* TFFattura::creaPannelloInferiore()
+{
+    auto* pannello = new QWidget;
+    auto* h = new QHBoxLayout(pannello);
+    h->setContentsMargins(0, 0, 0, 0);
+
+    // Tax options.
+    auto* opzioni = new QGroupBox;
+    auto* g = new QGridLayout(opzioni);
+    g->setVerticalSpacing(3);
+    CBRivalsa = new QCheckBox(QStringLiteral("Rivalsa %"));
+    CBRivalsa->setObjectName(QStringLiteral("CBRivalsa"));
+    CBRivalsaPerc = lista(QStringLiteral("CBRivalsaPerc"), {"2", "4"}, true);
+    CBRivalsaPerc->setAccessibleName(QStringLiteral("Rivalsa %"));
+    CBImpostaPerc = lista(QStringLiteral("CBImpostaPerc"), {"22", "21", "20", "10", "4", "Esente"}, true);
+    CBImpostaPerc->lineEdit()->installEventFilter(this);
+    CBSpeseAnticipate = new QCheckBox(QStringLiteral("Spese anticipate esenti IVA"));
+    CBSpeseAnticipate->setObjectName(QStringLiteral("CBSpeseAnticipate"));
+    CBLeggeEsenzione = lista(QStringLiteral("CBLeggeEsenzione"),
+                             {"Art. 10 D.p.r. 633/72", "Art. 15 D.p.r. 633/72", "Art. 74 D.p.r. 633/72"}, true);
+    CBLeggeEsenzione->setAccessibleName(QStringLiteral("Riferimento di legge"));
+    CBRitenuta = new QCheckBox(QStringLiteral("Ritenuta d'acconto %"));
+    CBRitenuta->setObjectName(QStringLiteral("CBRitenuta"));
+    CBRitenutaPerc = lista(QStringLiteral("CBRitenutaPerc"), {"4", "10", "20", "23"}, true);
+    CBRitenutaPerc->setAccessibleName(QStringLiteral("Ritenuta d'acconto %"));
+    CBRitenutaSul = lista(QStringLiteral("CBRitenutaSul"), {"50", "75", "100"}, true);
+    CBTrattenuta = new QCheckBox(QStringLiteral("Enasarco %"));
+    CBTrattenuta->setObjectName(QStringLiteral("CBTrattenuta"));
+    CBTrattenutaPerc = lista(QStringLiteral("CBTrattenutaPerc"), {"6,75", "9,19", "13,50"}, true);
+    CBTrattenutaPerc->setAccessibleName(QStringLiteral("Enasarco %"));
+    CBTrattenutaSul = lista(QStringLiteral("CBTrattenutaSul"), {"50", "75", "100"}, true);
+    CBPrezziNetti = new QCheckBox(QStringLiteral("Inserimento prezzi netti"));
+    CBPrezziNetti->setObjectName(QStringLiteral("CBPrezziNetti"));
+    for (QComboBox* c : {CBRivalsaPerc, CBImpostaPerc, CBRitenutaPerc, CBRitenutaSul, CBTrattenutaPerc,
+                         CBTrattenutaSul})
+        c->setMaximumWidth(70);
+
+    auto* sulRitenuta = etichetta(QStringLiteral("sul %"), CBRitenutaSul);
+    auto* sulTrattenuta = etichetta(QStringLiteral("sul %"), CBTrattenutaSul);
+    g->addWidget(CBRivalsa, 0, 0);
+    g->addWidget(CBRivalsaPerc, 0, 1);
+    g->addWidget(etichetta(QStringLiteral("Imposta (IVA) %"), CBImpostaPerc), 1, 0);
+    g->addWidget(CBImpostaPerc, 1, 1);
+    g->addWidget(CBSpeseAnticipate, 2, 0);
+    g->addWidget(CBLeggeEsenzione, 2, 1, 1, 3);
+    g->addWidget(CBRitenuta, 3, 0);
+    g->addWidget(CBRitenutaPerc, 3, 1);
+    g->addWidget(sulRitenuta, 3, 2);
+    g->addWidget(CBRitenutaSul, 3, 3);
+    g->addWidget(CBTrattenuta, 4, 0);
+    g->addWidget(CBTrattenutaPerc, 4, 1);
+    g->addWidget(sulTrattenuta, 4, 2);
+    g->addWidget(CBTrattenutaSul, 4, 3);
+    g->addWidget(CBPrezziNetti, 5, 0, 1, 4);
+    h->addWidget(opzioni, 1);
+
+    // Totals.
+    auto* totali = new QGroupBox;
+    auto* t = new QGridLayout(totali);
+    t->setVerticalSpacing(3);
+    EImponibile = importo(QStringLiteral("EImponibile"));
+    ERivalsa = importo(QStringLiteral("ERivalsa"));
+    EImposta = importo(QStringLiteral("EImposta"));
+    ESpeseAnticipate = importo(QStringLiteral("ESpeseAnticipate"));
+    ERitenuta = importo(QStringLiteral("ERitenuta"));
+    ETrattenuta = importo(QStringLiteral("ETrattenuta"));
+    ETotale = importo(QStringLiteral("ETotale"));
+    EImportoNetto = importo(QStringLiteral("EImportoNetto"));
+    const QList<QPair<QString, QLineEdit*>> righe = {
+        {QStringLiteral("Imponibile"), EImponibile},
+        {QStringLiteral("Rivalsa"), ERivalsa},
+        {QStringLiteral("IVA"), EImposta},
+        {QStringLiteral("Spese anticipate"), ESpeseAnticipate},
+        {QStringLiteral("Ritenuta d'acconto"), ERitenuta},
+        {QStringLiteral("Enasarco"), ETrattenuta},
+        {QStringLiteral("Totale (Imponibile,IVA,Spese)"), ETotale},
+        {QStringLiteral("Importo Netto"), EImportoNetto},
+    };
+    for (int i = 0; i < righe.size(); ++i) {
+        auto* l = etichetta(righe[i].first, righe[i].second);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (i >= 6) {
+            QFont grassetto = l->font();
+            grassetto.setBold(true);
+            l->setFont(grassetto);
+            righe[i].second->setFont(grassetto);
+        }
+        t->addWidget(l, i % 4, (i / 4) * 2);
+        t->addWidget(righe[i].second, i % 4, (i / 4) * 2 + 1);
+    }
+    h->addWidget(totali);
+
+    // Commands.
+    auto* comandi = new QVBoxLayout;
+    BGenera = pulsante(QStringLiteral("BGenera"), QStringLiteral("Genera"));
+    BInviaEmail = pulsante(QStringLiteral("BInviaEmail"), QStringLiteral("Invia E-Mail (F11)"));
+    BStampa = pulsante(QStringLiteral("BStampa"), QStringLiteral("Stampa (F12)"));
+    BRicalcola = pulsante(QStringLiteral("BRicalcola"), QStringLiteral("Ricalcola (F5)"));
+    BAnnulla = pulsante(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
+    BSalva = pulsante(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
+    for (QPushButton* b : {BGenera, BInviaEmail, BStampa, BRicalcola, BAnnulla, BSalva}) {
+        b->setMinimumWidth(130);
+        comandi->addWidget(b);
+    }
+    comandi->addStretch(1);
+    h->addLayout(comandi);
+
+    connect(BRicalcola, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BRicalcolaClick(); }); });
+    connect(BSalva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
+    connect(BAnnulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
+    connect(BStampa, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F12); });
+    connect(BInviaEmail, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F11); });
+    connect(BGenera, &QPushButton::clicked, this, [this] {
+        if (genera)
+            ui::guard(m_dialogs, [this] { genera(*this); });
+    });
+    connect(CBSpeseAnticipate, &QCheckBox::clicked, this, [this] { CBSpeseAnticipateClick(); });
+    connect(CBPrezziNetti, &QCheckBox::clicked, this, [this] { CBPrezziNettiClick(); });
+    return pannello;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Data
+
+void TFFattura::collegaDati()
+{
+    m_binder = new ui::FieldBinder(m_TFatture, m_dialogs, this);
+    m_binder->bind(ENumero, QStringLiteral("NUMERO"), Kind::Integer);
+    m_binder->bind(EData, QStringLiteral("DATA"));
+    m_binder->bindLookup(CBIntestario, QStringLiteral("ID_CLIENTE"), [this] {
+        QList<QPair<QVariant, QString>> voci;
+        const int id = m_TClienti.fieldIndex(QStringLiteral("ID"));
+        const int nome = m_TClienti.fieldIndex(QStringLiteral("RAGIONE_SOCIALE"));
+        for (int i = 0; i < m_TClienti.count(); ++i)
+            voci.append({m_TClienti.valueAt(i, id), m_TClienti.valueAt(i, nome).toString()});
+        return voci;
+    });
+    m_binder->bind(CBSaldato, QStringLiteral("SALDATO"));
+    m_binder->bind(CBModPagamento, QStringLiteral("MOD_PAGAMENTO"));
+    m_binder->bind(MNote, QStringLiteral("NOTE"));
+    m_binder->bind(CBRivalsa, QStringLiteral("RIVALSACK"));
+    m_binder->bind(CBRivalsaPerc, QStringLiteral("RIVALSAPERC"), Kind::Integer);
+    m_binder->bind(CBImpostaPerc, QStringLiteral("IMPOSTAPERC"));
+    m_binder->bind(CBSpeseAnticipate, QStringLiteral("SPESEANTICIPATECK"));
+    m_binder->bind(CBLeggeEsenzione, QStringLiteral("LEGGEESENZIONE"));
+    m_binder->bind(CBRitenuta, QStringLiteral("RITENUTAACCCK"));
+    m_binder->bind(CBRitenutaPerc, QStringLiteral("RITENUTAACCPERC"), Kind::Integer);
+    m_binder->bind(CBRitenutaSul, QStringLiteral("RITENUTAACCSUL"), Kind::Integer);
+    m_binder->bind(CBTrattenuta, QStringLiteral("TRATTENUTACK"));
+    m_binder->bind(CBTrattenutaPerc, QStringLiteral("TRATTENUTPERC"), Kind::Number);
+    m_binder->bind(CBTrattenutaSul, QStringLiteral("TRATTENUTASUL"), Kind::Number);
+    m_binder->bind(EImponibile, QStringLiteral("IMPONIBILE"), Kind::Money);
+    m_binder->bind(ERivalsa, QStringLiteral("RIVALSAVATOT"), Kind::Money);
+    m_binder->bind(EImposta, QStringLiteral("IMPOSTA"), Kind::Money);
+    m_binder->bind(ESpeseAnticipate, QStringLiteral("SPESEANTICIPATE"), Kind::Money);
+    m_binder->bind(ERitenuta, QStringLiteral("RITENUTATOTALE"), Kind::Money);
+    m_binder->bind(ETrattenuta, QStringLiteral("TRATTENUTATOTALE"), Kind::Money);
+    m_binder->bind(ETotale, QStringLiteral("IMPORTOTOTALE"), Kind::Money);
+    m_binder->bind(EImportoNetto, QStringLiteral("IMPORTO"), Kind::Money);
+
+    // What the user changes by hand marks the document modified; the tax boxes and rates alone do not.
+    static const QStringList segnanoModifica = {
+        "NUMERO",       "DATA",          "SALDATO",        "MOD_PAGAMENTO",   "NOTE",           "IMPONIBILE",
+        "RIVALSAVATOT", "IMPOSTA",       "SPESEANTICIPATE", "RITENUTATOTALE", "TRATTENUTATOTALE", "IMPORTOTOTALE",
+        "IMPORTO"};
+    connect(m_binder, &ui::FieldBinder::userChanged, this, [this](const QString& campo) {
+        if (campo == QLatin1String("ID_CLIENTE")) {
+            ui::guard(m_dialogs, [this] { CBIntestarioChange(); });
+            return;
+        }
+        if (campo == QLatin1String("SPESEANTICIPATECK"))
+            return;
+        if (segnanoModifica.contains(campo))
+            stato().Modificato = true;
+    });
+    connect(CBIntestario, qOverload<int>(&QComboBox::activated), this,
+            [this] { ui::guard(m_dialogs, [this] { CBIntestarioChange(); }); });
+
+    const QList<Colonna> colonne = {
+        Colonna(QStringLiteral("lkp_codice"), QStringLiteral("CODICE"), Colonna::Kind::Lookup, true),
+        Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("DESCRIZIONE"), Colonna::Kind::Text, true),
+        Colonna(QStringLiteral("QTA"), QStringLiteral("Q.TÁ"), Colonna::Kind::Number, true),
+        Colonna(QStringLiteral("IMPORTO"), QStringLiteral("PREZZO"), Colonna::Kind::Money, true),
+        Colonna(QStringLiteral("CLC_IMPORTO"), QStringLiteral("IMPORTO"), Colonna::Kind::Money, false),
+    };
+    DBGArticoli->setDataset(m_TDettArticoli, colonne);
+    DBGArticoli->setColumnWidths({90, 330, 60, 90, 90});
+    DBGArticoli->setEditable(true);
+    DBGArticoli->setAppendRows(true);
+    DBGArticoli->verticalScrollBar()->setVisible(true);
+    DBGArticoli->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* codici = new ui::LookupDelegate(
+        {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("PREZZO")},
+        [this] {
+            QList<ui::LookupDelegate::Item> voci;
+            const int id = m_TArticoli.fieldIndex(QStringLiteral("ID"));
+            const int codice = m_TArticoli.fieldIndex(QStringLiteral("CODICE"));
+            const int descrizione = m_TArticoli.fieldIndex(QStringLiteral("DESCRIZIONE"));
+            const int prezzo = m_TArticoli.fieldIndex(QStringLiteral("PREZZO"));
+            for (int i = 0; i < m_TArticoli.count(); ++i) {
+                const auto& r = m_TArticoli.rowValues(i);
+                voci.append({r.value(id),
+                             {r.value(codice).toString(), r.value(descrizione).toString(),
+                              db::formatMoney(r.value(prezzo).toDouble())}});
+            }
+            return voci;
+        },
+        DBGArticoli);
+    codici->onChosen = [this](const QModelIndex&, const QVariant& id) {
+        ui::guard(m_dialogs, [&] { articoloScelto(id); });
+    };
+    DBGArticoli->setItemDelegateForColumn(kColonnaCodice, codici);
+    DBGArticoli->setItemDelegateForColumn(
+        kColonnaDescrizione, new ui::EllipsisDelegate([this](const QModelIndex& cella) {
+            DBGArticoli->setCurrentIndex(cella);
+            BDescrizioneClick();
+        }, DBGArticoli));
+
+    db::DatasetModel* modello = DBGArticoli->datasetModel();
+    modello->beforeSet = [this](int, const Colonna& colonna, QVariant& valore) {
+        if (colonna.caption == QLatin1String("PREZZO")) {
+            prezzoDigitato(valore);
+            return false;
+        }
+        return true;
+    };
+    connect(&m_TDettArticoli, &db::Dataset::fieldChanged, this, [this] { stato().Modificato = true; });
+}
+
+void TFFattura::calcolaRiga(db::Dataset::Record& riga) const
+{
+    const QVariant idArticolo = riga.value(QStringLiteral("ID_ARTICOLO"));
+    QString codice;
+    if (!idArticolo.isNull() && m_TArticoli.isOpen()) {
+        const int id = m_TArticoli.fieldIndex(QStringLiteral("ID"));
+        for (int i = 0; i < m_TArticoli.count(); ++i) {
+            if (m_TArticoli.valueAt(i, id).toInt() == idArticolo.toInt()) {
+                codice = m_TArticoli.valueAt(i, m_TArticoli.fieldIndex(QStringLiteral("CODICE"))).toString();
+                break;
+            }
+        }
+    }
+    riga.setValue(QStringLiteral("lkp_codice"), codice.isEmpty() ? QVariant() : QVariant(codice));
+    const QVariant qta = riga.value(QStringLiteral("QTA"));
+    const QVariant prezzo = riga.value(QStringLiteral("IMPORTO"));
+    riga.setValue(QStringLiteral("CLC_IMPORTO"),
+                  ImportoRiga(qta.toDouble(), prezzo.toDouble(), stato().TipoCorrente));
+}
+
+void TFFattura::nuovaRiga(db::Dataset::Record& riga)
+{
+    riga.setValue(QStringLiteral("RND_FATTURA"), m_TFatture.value(QStringLiteral("RND")));
+    riga.setValue(QStringLiteral("IMPORTO"), 0.0);
+    riga.setValue(QStringLiteral("QTA"), 1.0);
+    stato().Modificato = true;
+}
+
+DatiTotali TFFattura::datiTotali() const
+{
+    DatiTotali d;
+    const int importo = m_TDettArticoli.fieldIndex(QStringLiteral("CLC_IMPORTO"));
+    for (int i = 0; i < m_TDettArticoli.count(); ++i)
+        d.righe << m_TDettArticoli.valueAt(i, importo).toDouble();
+    auto v = [this](const char* campo) { return m_TFatture.value(QString::fromLatin1(campo)); };
+    d.RIVALSACK = spuntato(v("RIVALSACK"));
+    d.RIVALSAPERC = v("RIVALSAPERC").toInt();
+    d.IMPOSTAPERC = v("IMPOSTAPERC").toString();
+    d.SPESEANTICIPATECK = spuntato(v("SPESEANTICIPATECK"));
+    d.SPESEANTICIPATE = v("SPESEANTICIPATE").toDouble();
+    d.RITENUTAACCCK = spuntato(v("RITENUTAACCCK"));
+    d.RITENUTAACCPERC = v("RITENUTAACCPERC").toInt();
+    d.RITENUTAACCSUL = v("RITENUTAACCSUL").toInt();
+    d.TRATTENUTACK = spuntato(v("TRATTENUTACK"));
+    d.TRATTENUTPERC = v("TRATTENUTPERC").toDouble();
+    d.TRATTENUTASUL = v("TRATTENUTASUL").toDouble();
+    // Read at the moment of each calculation, never copied into the document.
+    d.RIVALSAESENTEIVA = spuntato(m_dm.TOpzioni.value(QStringLiteral("RIVALSAESENTEIVA")));
+    d.RIVALSARITENUTAACCONTO = spuntato(m_dm.TOpzioni.value(QStringLiteral("RIVALSARITENUTAACCONTO")));
+    return d;
+}
+
+void TFFattura::BRicalcolaClick()
+{
+    // The calculation starts from what the document shows, so the amounts it does not reach when a bad
+    // VAT rate stops it halfway keep their values, and those it reached are written all the same.
+    TotaliDocumento totali;
+    const QList<QPair<QString, double*>> campi = {
+        {QStringLiteral("RIVALSAVATOT"), &totali.RIVALSAVATOT},
+        {QStringLiteral("IMPONIBILE"), &totali.IMPONIBILE},
+        {QStringLiteral("IMPOSTA"), &totali.IMPOSTA},
+        {QStringLiteral("SPESEANTICIPATE"), &totali.SPESEANTICIPATE},
+        {QStringLiteral("RITENUTATOTALE"), &totali.RITENUTATOTALE},
+        {QStringLiteral("TRATTENUTATOTALE"), &totali.TRATTENUTATOTALE},
+        {QStringLiteral("IMPORTOTOTALE"), &totali.IMPORTOTOTALE},
+        {QStringLiteral("IMPORTO"), &totali.IMPORTO},
+    };
+    for (const auto& [campo, valore] : campi)
+        *valore = m_TFatture.value(campo).toDouble();
+    auto scrivi = [&] {
+        for (const auto& [campo, valore] : campi) {
+            const QVariant prima = m_TFatture.value(campo);
+            if (prima.isNull() || prima.toDouble() != *valore) {
+                m_TFatture.setValue(campo, *valore);
+                // A recalculation that changes a shown amount counts as a change.
+                stato().Modificato = true;
+            }
+        }
+    };
+    try {
+        Ricalcola(datiTotali(), totali);
+    } catch (const ErroreConversione&) {
+        scrivi();
+        throw;
+    }
+    scrivi();
+}
+
+Currency TFFattura::CalcolaNetto(Currency importo)
+{
+    return ::CalcolaNetto(datiTotali(), importo);
+}
+
+Currency TFFattura::ScorporaNetto(Currency netto)
+{
+    return ::ScorporaNetto(datiTotali(), netto);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening
+
+void TFFattura::ApriDocumento(const QString& rnd, int tipo)
+{
+    preparaDocumento(rnd, tipo);
+    exec();
+}
+
+void TFFattura::preparaDocumento(const QString& rnd, int tipo)
+{
+    StatoEditore& s = stato();
+    // 1. The customers of the customer box.
+    m_TClienti.open();
+
+    // 2. The kind and its name.
+    s.TipoCorrente = tipo;
+    switch (tipo) {
+    case TipiDocumento::Fattura:
+        s.NomeTipoCorrente = m_dm.NomeFattura;
+        break;
+    case TipiDocumento::Proforma:
+        s.NomeTipoCorrente = m_dm.NomeProforma;
+        break;
+    default:
+        s.NomeTipoCorrente = TipiDocumento::nomeLista(tipo, 0);
+        break;
+    }
+
+    const bool generabile = tipo == TipiDocumento::Proforma || tipo == TipiDocumento::Preventivo;
+    BGenera->setVisible(generabile);
+    BGenera->setText(QStringLiteral("Genera ") + m_dm.NomeFattura);
+    if (tipo == TipiDocumento::Preventivo)
+        CBSaldato->setText(QStringLiteral("Accettato"));
+    CBPrezziNetti->setChecked(false);
+    m_prezziNetti = false;
+
+    m_TSArticoli.ensureActive();
+    m_TArticoli.open();
+
+    auto opzione = [this](const QString& campo) { return m_dm.TOpzioni.value(campo); };
+    if (NuovoDocumento) {
+        // 3. A new document, in memory until the first save.
+        const QString chiave = NuovoRnd(m_dm.TSDatabase);
+        m_TFatture.setParam(QStringLiteral("RND"), chiave);
+        m_TSTFatture.ensureActive();
+        m_TFatture.open();
+        m_TFatture.append();
+        m_TFatture.setValue(QStringLiteral("RND"), chiave);
+        m_TFatture.setValue(QStringLiteral("DATA"), QDate::currentDate());
+        const QString suffisso = opzione(QStringLiteral("SUFFISSINUM")).toString();
+        m_TFatture.setValue(QStringLiteral("SUFFISSO"), suffisso);
+        m_TFatture.setValue(QStringLiteral("NUMERO"),
+                            ProssimoNumero(m_dm.TSDatabase, QDate::currentDate(), suffisso, tipo));
+        for (const char* campo : {"SALDATO", "RIVALSACK", "RITENUTAACCCK", "TRATTENUTACK", "SPESEANTICIPATECK"})
+            m_TFatture.setValue(QString::fromLatin1(campo), 0);
+        for (const char* campo : {"IMPONIBILE", "IMPORTO", "IMPORTOTOTALE"})
+            m_TFatture.setValue(QString::fromLatin1(campo), 0.0);
+        m_TFatture.setValue(QStringLiteral("IMPOSTAPERC"), opzione(QStringLiteral("IVAPREDEFINITA")).toString());
+        m_TFatture.setValue(QStringLiteral("RIVALSAPERC"), opzione(QStringLiteral("ALIQUOTARIVALSA")));
+        m_TFatture.setValue(QStringLiteral("RITENUTAACCPERC"), opzione(QStringLiteral("RITENUTAACCONTOPERCENTUALE")));
+        m_TFatture.setValue(QStringLiteral("RITENUTAACCSUL"), opzione(QStringLiteral("RITENUTAACCONTOSUIMPONIBILE")));
+        m_TFatture.setValue(QStringLiteral("TIPODOC"), tipo);
+        m_TFatture.setValue(QStringLiteral("TRATTENUTPERC"), opzione(QStringLiteral("TRATTENUTAPERCENTUALE")));
+        m_TFatture.setValue(QStringLiteral("TRATTENUTASUL"), opzione(QStringLiteral("TRATTENUTASUIMPONIBILE")));
+        m_TFatture.setValue(QStringLiteral("RITENUTAACCCK"), opzione(QStringLiteral("RITENUTAACCONTOPREDDOC")).toInt());
+        m_TFatture.setValue(QStringLiteral("TRATTENUTACK"), opzione(QStringLiteral("TRATTENUTAPREDDOC")).toInt());
+        const bool nuova = tipo == TipiDocumento::Fattura || tipo == TipiDocumento::Ricevuta ||
+                           tipo == TipiDocumento::NotaCredito;
+        setWindowTitle((nuova ? QStringLiteral("Nuova ") : QStringLiteral("Nuovo ")) + s.NomeTipoCorrente);
+        m_TFatture.setValue(QStringLiteral("NOTE"), opzione(QStringLiteral("NOTE_DOC%1").arg(tipo)).toString());
+        m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"), opzione(QStringLiteral("MODPAGAMENTO")).toString());
+        BGenera->setEnabled(false);
+    } else {
+        // 4. An existing document, in editing at once.
+        m_TFatture.setParam(QStringLiteral("RND"), rnd);
+        m_TSTFatture.ensureActive();
+        m_TFatture.open();
+        if (m_TFatture.isEmpty())
+            throw db::DbError(QStringLiteral("Il documento richiesto non esiste più."));
+        m_TFatture.edit();
+        setWindowTitle(QStringLiteral("Modifica ") + s.NomeTipoCorrente);
+        // A NULL suffix or payment method becomes the empty text.
+        m_TFatture.setValue(QStringLiteral("SUFFISSO"), m_TFatture.value(QStringLiteral("SUFFISSO")).toString());
+        m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"),
+                            m_TFatture.value(QStringLiteral("MOD_PAGAMENTO")).toString());
+        BGenera->setEnabled(true);
+    }
+
+    // 5. What the numbering checks compare with.
+    s.NumeroSalvato = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
+    s.DataSalvata = m_TFatture.value(QStringLiteral("DATA")).toDate();
+    s.SuffissoSalvato = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
+
+    // 6. The lines.
+    m_TDettArticoli.setParam(QStringLiteral("RNDFT"), m_TFatture.value(QStringLiteral("RND")));
+    m_TDettArticoli.open();
+
+    collegaDati();
+    riempiSuffissi();
+    riempiPagamenti(NuovoDocumento);
+    m_binder->refresh();
+    CBLeggeEsenzione->setEnabled(spuntato(m_TFatture.value(QStringLiteral("SPESEANTICIPATECK"))));
+
+    // 7. Nothing changed yet.
+    s.Modificato = false;
+    // 8. Captions from the settings.
+    impostaDidascalie();
+    s.StampaInCorso = false;
+    ENumero->setFocus();
+}
+
+void TFFattura::impostaDidascalie()
+{
+    const QVariant rivalsa = m_dm.TOpzioni.value(QStringLiteral("RIVALSA_DICITURA"));
+    if (!rivalsa.isNull() && rivalsa.toInt() == 0)
+        CBRivalsa->setText(QStringLiteral("Rivalsa %"));
+    else if (!rivalsa.isNull() && rivalsa.toInt() == 1)
+        CBRivalsa->setText(m_dm.TOpzioni.value(QStringLiteral("RIVALSAPERSONALIZZATA")).toString() +
+                           QStringLiteral(" %"));
+    const QVariant trattenuta = m_dm.TOpzioni.value(QStringLiteral("TRATTENUTA_DICITURA"));
+    if (!trattenuta.isNull() && trattenuta.toInt() == 0)
+        CBTrattenuta->setText(QStringLiteral("Enasarco %"));
+    else if (!trattenuta.isNull() && trattenuta.toInt() == 1)
+        CBTrattenuta->setText(m_dm.TOpzioni.value(QStringLiteral("TRATTENUTAPERSONALIZZATA")).toString() +
+                              QStringLiteral(" %"));
+}
+
+void TFFattura::riempiSuffissi()
+{
+    CBSuffisso->clear();
+    if (db::Query::scalar(m_dm.TSDatabase, QStringLiteral("SELECT COUNT(ID) AS TOT FROM TSUFFISSI")).toInt() > 0)
+        CBSuffisso->addItem(QString());
+    db::Query q(m_dm.TSDatabase, QStringLiteral("SELECT DESCRIZIONE FROM TSUFFISSI ORDER BY DESCRIZIONE"));
+    q.exec();
+    while (q.next())
+        CBSuffisso->addItem(q.value(0).toString());
+    CBSuffisso->setCurrentIndex(CBSuffisso->findText(m_TFatture.value(QStringLiteral("SUFFISSO")).toString(),
+                                                     Qt::MatchExactly));
+}
+
+void TFFattura::riempiPagamenti(bool nuovo)
+{
+    CBModPagamento->clear();
+    if (db::Query::scalar(m_dm.TSDatabase, QStringLiteral("SELECT COUNT(ID) AS TOT FROM TPAGAMENTI")).toInt() > 0)
+        CBModPagamento->addItem(QString());
+    const QString attuale = m_TFatture.value(QStringLiteral("MOD_PAGAMENTO")).toString();
+    const QString sql =
+        nuovo ? QStringLiteral("SELECT DESCRIZIONE FROM TPAGAMENTI ORDER BY DESCRIZIONE")
+              : QStringLiteral("SELECT DESCRIZIONE FROM TPAGAMENTI WHERE DESCRIZIONE <> ") + db::SqlLiteral::quote(attuale) +
+                    QStringLiteral(" UNION SELECT ") + db::SqlLiteral::quote(attuale) +
+                    QStringLiteral(" AS DESCRIZIONE FROM TPAGAMENTI ORDER BY 1");
+    db::Query q(m_dm.TSDatabase, sql);
+    q.exec();
+    while (q.next())
+        CBModPagamento->addItem(q.value(0).toString());
+    const int i = CBModPagamento->findText(attuale, Qt::MatchExactly);
+    if (i >= 0)
+        CBModPagamento->setCurrentIndex(i);
+    CBModPagamento->setEditText(attuale);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Header reactions
+
+void TFFattura::CBSuffissoChange(const QString& scelto)
+{
+    if (scelto == m_TFatture.value(QStringLiteral("SUFFISSO")).toString())
+        return;
+    if (!EData->date().isValid())
+        throw dataNonValida(EData->maskedText());
+    m_TFatture.setValue(QStringLiteral("SUFFISSO"), scelto);
+    m_TFatture.setValue(QStringLiteral("NUMERO"),
+                        ProssimoNumero(m_dm.TSDatabase, EData->date(), scelto, stato().TipoCorrente));
+    stato().Modificato = true;
+}
+
+void TFFattura::CBIntestarioChange()
+{
+    if (CBIntestario->currentText().isEmpty())
+        return;
+    const QVariant id = m_TFatture.value(QStringLiteral("ID_CLIENTE"));
+    if (id.isNull())
+        return;
+    db::Query q(m_dm.TSDatabase,
+                QStringLiteral("SELECT INDIRIZZO,CITTA,PROVINCIA,CAP,PIVA,CFISCALE,RAGIONE_SOCIALE FROM TCLIENTI "
+                               "WHERE ID = ") +
+                    db::SqlLiteral::quote(id.toString()));
+    q.exec();
+    if (!q.next())
+        return;
+    for (const char* campo : {"RAGIONE_SOCIALE", "INDIRIZZO", "CITTA", "PROVINCIA", "CAP", "PIVA", "CFISCALE"}) {
+        const QString c = QString::fromLatin1(campo);
+        m_TFatture.setValue(c, q.value(c).toString());
+    }
+    stato().Modificato = true;
+}
+
+void TFFattura::BElencoClick()
+{
+    if (!apriElencoClienti)
+        return;
+    const std::optional<QVariant> scelto = apriElencoClienti();
+    // Customers added or changed in the list appear in the box.
+    m_TClienti.refresh();
+    m_binder->reloadLookups();
+    if (!scelto)
+        return;
+    m_TFatture.setValue(QStringLiteral("ID_CLIENTE"), *scelto);
+    m_binder->refresh(QStringLiteral("ID_CLIENTE"));
+    CBIntestarioChange();
+}
+
+void TFFattura::CBSpeseAnticipateClick()
+{
+    const bool attivo = CBSpeseAnticipate->isChecked();
+    CBLeggeEsenzione->setEnabled(attivo);
+    if (!attivo)
+        CBLeggeEsenzione->setEditText(QString());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Lines
+
+void TFFattura::BAggiungiRigaClick()
+{
+    BRicalcolaClick();
+    m_TDettArticoli.append();
+    DBGArticoli->setFocus();
+    DBGArticoli->setCurrentIndex(DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), 0));
+}
+
+void TFFattura::BEliminaRigaClick()
+{
+    if (m_TDettArticoli.isEmpty())
+        return;
+    m_TDettArticoli.remove();
+    stato().Modificato = true;
+    BRicalcolaClick();
+    DBGArticoli->setFocus();
+}
+
+void TFFattura::BServiziClick()
+{
+    if (!apriElencoArticoli)
+        return;
+    apriElencoArticoli([this](const QVariant& id, const QString& codice, const QString& descrizione, double prezzo) {
+        aggiungiArticolo(id, codice, descrizione, prezzo);
+    });
+    // Articles added or changed in the list appear in the code column.
+    m_TArticoli.refresh();
+    m_TDettArticoli.recalculate();
+    DBGArticoli->setFocus();
+}
+
+void TFFattura::aggiungiArticolo(const QVariant& id, const QString& codice, const QString& descrizione,
+                                 double prezzo)
+{
+    m_TArticoli.refresh();
+    BRicalcolaClick();
+    m_TDettArticoli.append();
+    m_TDettArticoli.setValue(QStringLiteral("ID_ARTICOLO"), id);
+    m_TDettArticoli.setValue(QStringLiteral("CODICE"), codice);
+    m_TDettArticoli.setValue(QStringLiteral("DESCRIZIONE"), descrizione);
+    const Currency p = Currency::fromDouble(prezzo);
+    if (m_prezziNetti) {
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), prezzo);
+    } else {
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), prezzo);
+    }
+    m_TDettArticoli.post();
+}
+
+void TFFattura::articoloScelto(const QVariant& id)
+{
+    const int campoId = m_TArticoli.fieldIndex(QStringLiteral("ID"));
+    for (int i = 0; i < m_TArticoli.count(); ++i) {
+        const auto& articolo = m_TArticoli.rowValues(i);
+        if (articolo.value(campoId).toInt() != id.toInt())
+            continue;
+        const double prezzo = articolo.value(m_TArticoli.fieldIndex(QStringLiteral("PREZZO"))).toDouble();
+        const Currency p = Currency::fromDouble(prezzo);
+        m_TDettArticoli.setValue(QStringLiteral("ID_ARTICOLO"), id);
+        m_TDettArticoli.setValue(QStringLiteral("DESCRIZIONE"),
+                                 articolo.value(m_TArticoli.fieldIndex(QStringLiteral("DESCRIZIONE"))));
+        if (m_prezziNetti) {
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), prezzo);
+        } else {
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), prezzo);
+        }
+        m_TDettArticoli.setValue(QStringLiteral("CODICE"),
+                                 articolo.value(m_TArticoli.fieldIndex(QStringLiteral("CODICE"))));
+        return;
+    }
+}
+
+void TFFattura::prezzoDigitato(const QVariant& valore)
+{
+    ui::guard(m_dialogs, [&] {
+        const Currency p = Currency::fromDouble(valore.toDouble());
+        if (m_prezziNetti) {
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), valore.toDouble());
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
+        } else {
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), valore.toDouble());
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
+        }
+    });
+}
+
+void TFFattura::CBPrezziNettiClick()
+{
+    m_prezziNetti = CBPrezziNetti->isChecked();
+    DBGArticoli->datasetModel()->setColumnField(kColonnaPrezzo, m_prezziNetti ? QStringLiteral("IMPORTO_NETTO")
+                                                                               : QStringLiteral("IMPORTO"));
+}
+
+void TFFattura::BDescrizioneClick()
+{
+    if (m_TDettArticoli.recordIndex() < 0)
+        return;
+    MDescrizione->setPlainText(m_TDettArticoli.value(QStringLiteral("DESCRIZIONE")).toString());
+    PDescrizione->show();
+    PDescrizione->raise();
+    MDescrizione->setFocus();
+    MDescrizione->moveCursor(QTextCursor::End);
+}
+
+void TFFattura::BConfermaClick()
+{
+    PDescrizione->hide();
+    DBGArticoli->setFocus();
+    if (m_TDettArticoli.recordIndex() >= 0)
+        DBGArticoli->setCurrentIndex(DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), kColonnaDescrizione));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Saving and closing
+
+bool TFFattura::SalvaDocumento()
+{
+    StatoEditore& s = stato();
+    // A new line the user never filled is not a line of the document.
+    DBGArticoli->discardEmptyNewRow();
+    // 1. Totals first.
+    BRicalcolaClick();
+
+    // 2 to 5. The fields a document cannot do without.
+    if (ENumero->text().trimmed().isEmpty()) {
+        m_dialogs.info(QStringLiteral("Attenzione, non è stato specificato il \"numero del documento\"."));
+        ENumero->setFocus();
+        return false;
+    }
+    if (EData->isEmptyMask()) {
+        m_dialogs.info(QStringLiteral("Attenzione, non è stata specificata la \"data del documento\"."));
+        EData->setFocus();
+        return false;
+    }
+    if (CBIntestario->currentText().isEmpty()) {
+        m_dialogs.info(QStringLiteral("Attenzione, non è stato specificato il campo \"intestatario\"."));
+        CBIntestario->setFocus();
+        return false;
+    }
+    if (m_TDettArticoli.isEmpty()) {
+        m_dialogs.info(QStringLiteral("Attenzione, il documento deve contenere almeno un dettaglio."));
+        PCDocumento->setCurrentWidget(TSRighe);
+        DBGArticoli->setFocus();
+        return false;
+    }
+
+    const QDate data = EData->date();
+    if (!data.isValid())
+        throw dataNonValida(EData->maskedText());
+    const int numero = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
+    const QString suffisso = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
+
+    // 6. A number already used in the series.
+    if (numero != s.NumeroSalvato && !NumeroDisponibile(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
+        const auto risposta = m_dialogs.ask(
+            QStringLiteral("Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?"));
+        if (risposta == ui::Dialogs::Answer::Yes) {
+            m_TFatture.setValue(QStringLiteral("NUMERO"),
+                                ProssimoNumero(m_dm.TSDatabase, data, suffisso, s.TipoCorrente));
+            m_binder->refresh(QStringLiteral("NUMERO"));
+        }
+        return false;
+    }
+
+    // 7. Numbers and dates progress together.
+    const bool invariato = QString::number(numero) + suffisso == QString::number(s.NumeroSalvato) + s.SuffissoSalvato &&
+                           data == s.DataSalvata;
+    if (!invariato && !VerificaProgressione(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
+        m_dialogs.info(QStringLiteral("Attenzione, impossibile assegnare il numero e la data al documento, le regole "
+                                      "di progressione non sono corrette."));
+        ENumero->setFocus();
+        return false;
+    }
+
+    // 8. A print or e-mail goes on with the values on screen.
+    if (s.StampaInCorso)
+        return true;
+
+    // 9 to 11. The row and its lines are written together: a failure leaves the database as it was
+    // and the window keeps the unsaved changes.
+    if (m_TFatture.state() == db::Dataset::State::Browse)
+        m_TFatture.edit();
+    m_TFatture.post();
+    m_TDettArticoli.post();
+    {
+        db::TransactionGuard guardia(m_TSTFatture);
+        m_TFatture.applyUpdates();
+        m_TDettArticoli.applyUpdates();
+        guardia.commit();
+    }
+    m_TFatture.commitUpdates();
+    m_TDettArticoli.commitUpdates();
+    m_TSTFatture.start();
+    m_TFatture.edit();
+    if (s.TipoCorrente == TipiDocumento::Proforma || s.TipoCorrente == TipiDocumento::Preventivo)
+        BGenera->setEnabled(true);
+
+    // 12. What the next checks compare with.
+    s.NumeroSalvato = numero;
+    s.DataSalvata = data;
+    s.SuffissoSalvato = suffisso;
+    s.Modificato = false;
+    return true;
+}
+
+void TFFattura::BSalvaClick()
+{
+    ui::guard(m_dialogs, [this] { SalvaDocumento(); });
+}
+
+void TFFattura::BAnnullaClick()
+{
+    stato().Modificato = false;
+    close();
+}
+
+void TFFattura::annullaModifiche()
+{
+    m_TFatture.cancel();
+    m_TDettArticoli.cancel();
+}
+
+bool TFFattura::puoChiudere()
+{
+    if (!stato().Modificato) {
+        annullaModifiche();
+        return true;
+    }
+    switch (m_dialogs.ask(QStringLiteral("Sono state effettuate delle modifiche sulla fattura, salvare le modifiche "
+                                         "apportate?"),
+                          true)) {
+    case ui::Dialogs::Answer::Yes: {
+        bool salvato = false;
+        ui::guard(m_dialogs, [&] { salvato = SalvaDocumento(); });
+        return salvato;
+    }
+    case ui::Dialogs::Answer::No:
+        annullaModifiche();
+        return true;
+    case ui::Dialogs::Answer::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void TFFattura::closeEvent(QCloseEvent* event)
+{
+    if (!m_chiusuraConsentita && !puoChiudere()) {
+        event->ignore();
+        return;
+    }
+    m_chiusuraConsentita = true;
+    // The main window shows the saved values.
+    ui::guard(m_dialogs, [this] {
+        if (m_dm.TFatture.isOpen())
+            m_dm.TFatture.refresh();
+    });
+    event->accept();
+    done(QDialog::Accepted);
+}
+
+void TFFattura::reject()
+{
+    // Escape closes the window the way its close button does, asking first.
+    close();
+}
+
+void TFFattura::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFFattura::eventFilter(QObject* watched, QEvent* event)
+{
+    // The VAT box takes only digits from the keyboard; "Esente" comes from its list.
+    if (watched == CBImpostaPerc->lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* tasto = static_cast<QKeyEvent*>(event);
+        const QString testo = tasto->text();
+        if (!testo.isEmpty() && testo.at(0).isPrint() && !(testo.at(0) >= QLatin1Char('0') && testo.at(0) <= QLatin1Char('9')))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFFattura::scorciatoia(int tasto)
+{
+    switch (tasto) {
+    case Qt::Key_F5:
+        ui::guard(m_dialogs, [this] { BRicalcolaClick(); });
+        break;
+    case Qt::Key_F9:
+        BAnnullaClick();
+        break;
+    case Qt::Key_F10:
+        BSalvaClick();
+        break;
+    case Qt::Key_F11:
+        if (inviaEmail)
+            ui::guard(m_dialogs, [this] { inviaEmail(*this); });
+        break;
+    case Qt::Key_F12:
+        if (stampa)
+            ui::guard(m_dialogs, [this] { stampa(*this); });
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QDialog>
+
+#include "db/Dataset.h"
+#include "db/Transaction.h"
+
+#include "documents/Currency.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+class TDM;
+struct DatiTotali;
+
+namespace ui {
+class DateEdit;
+class DBGrid;
+class Dialogs;
+class FieldBinder;
+} // namespace ui
+
+//! The document editor: one window for every kind of document, new or existing.
+class TFFattura final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    //! Appends a line for an article chosen elsewhere (the article list): ID, code, description, price.
+    using AggiungiArticolo = std::function<void(const QVariant& id, const QString& codice,
+                                                const QString& descrizione, double prezzo)>;
+
+    TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TFFattura() override;
+    TFFattura(const TFFattura&) = delete;
+    TFFattura& operator=(const TFFattura&) = delete;
+
+    //! True when the window is opened for a new document (then the key is empty).
+    bool NuovoDocumento = false;
+
+    //! Sets everything up for the document \a rnd of kind \a tipo (a new one when NuovoDocumento is set)
+    //! and shows the window modally; returns when it has closed.
+    void ApriDocumento(const QString& rnd, int tipo);
+    //! The set-up of ApriDocumento without the modal loop, so tests can drive the window.
+    void preparaDocumento(const QString& rnd, int tipo);
+
+    //! Checks the document and, unless a print is running, writes the row and its lines together.
+    //! Returns false when a check refused it, after telling the user why.
+    bool SalvaDocumento();
+    //! The recalculation of the totals ("Ricalcola (F5)").
+    void BRicalcolaClick();
+    //! The taxable and net unit prices under the document's current options.
+    Currency CalcolaNetto(Currency importo);
+    Currency ScorporaNetto(Currency netto);
+
+    //! Windows the editor opens, handed in by the program so this folder does not know them.
+    //! The customer list returns the chosen customer's ID, or nothing when the user chose none.
+    std::function<std::optional<QVariant>()> apriElencoClienti;
+    //! The article list calls the given function for the article the user chooses.
+    std::function<void(const AggiungiArticolo&)> apriElencoArticoli;
+    //! Print (F12) and e-mail (F11); absent until printing is built.
+    std::function<void(TFFattura&)> stampa;
+    std::function<void(TFFattura&)> inviaEmail;
+    //! Generating an invoice from a pro-forma or quotation.
+    std::function<void(TFFattura&)> genera;
+
+    db::Dataset& documento() { return m_TFatture; }
+    db::Dataset& righe() { return m_TDettArticoli; }
+    TDM& dataModule() { return m_dm; }
+
+    //! Adds a line for an article, with the prices converted by the net-price box.
+    void aggiungiArticolo(const QVariant& id, const QString& codice, const QString& descrizione, double prezzo);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void creaControlli();
+    QWidget* creaIntestazione();
+    QWidget* creaRighe();
+    QWidget* creaPannelloInferiore();
+    void collegaDati();
+
+    void riempiSuffissi();
+    void riempiPagamenti(bool nuovo);
+    void CBSuffissoChange(const QString& scelto);
+    void CBIntestarioChange();
+    void BElencoClick();
+    void BServiziClick();
+    void BAggiungiRigaClick();
+    void BEliminaRigaClick();
+    void BSalvaClick();
+    void BAnnullaClick();
+    void CBSpeseAnticipateClick();
+    void CBPrezziNettiClick();
+    void BDescrizioneClick();
+    void BConfermaClick();
+    void impostaDidascalie();
+    void nuovaRiga(db::Dataset::Record& riga);
+    void calcolaRiga(db::Dataset::Record& riga) const;
+    void prezzoDigitato(const QVariant& valore);
+    void articoloScelto(const QVariant& id);
+    void scorciatoia(int tasto);
+
+    DatiTotali datiTotali() const;
+    //! The close rule: true when the window may close.
+    bool puoChiudere();
+    void annullaModifiche();
+
+    TDM& m_dm;
+    ui::Dialogs& m_dialogs;
+
+    db::Transaction m_TSTFatture;
+    db::Dataset m_TFatture;
+    db::Dataset m_TDettArticoli;
+    db::Dataset m_TClienti;
+    db::Transaction m_TSArticoli;
+    db::Dataset m_TArticoli;
+    ui::FieldBinder* m_binder = nullptr;
+    bool m_chiusuraConsentita = false;
+    bool m_prezziNetti = false;
+
+    // Header
+    QLineEdit* ENumero = nullptr;
+    QComboBox* CBSuffisso = nullptr;
+    ui::DateEdit* EData = nullptr;
+    QComboBox* CBIntestario = nullptr;
+    QPushButton* BElenco = nullptr;
+    QCheckBox* CBSaldato = nullptr;
+    QComboBox* CBModPagamento = nullptr;
+    // Pages
+    QTabWidget* PCDocumento = nullptr;
+    QWidget* TSRighe = nullptr;
+    ui::DBGrid* DBGArticoli = nullptr;
+    QPushButton* BAggiungiRiga = nullptr;
+    QPushButton* BEliminaRiga = nullptr;
+    QPushButton* BServizi = nullptr;
+    QWidget* PDescrizione = nullptr;
+    QPlainTextEdit* MDescrizione = nullptr;
+    QPushButton* BConferma = nullptr;
+    QPlainTextEdit* MNote = nullptr;
+    // Tax options and totals
+    QCheckBox* CBRivalsa = nullptr;
+    QComboBox* CBRivalsaPerc = nullptr;
+    QComboBox* CBImpostaPerc = nullptr;
+    QCheckBox* CBSpeseAnticipate = nullptr;
+    QComboBox* CBLeggeEsenzione = nullptr;
+    QCheckBox* CBRitenuta = nullptr;
+    QComboBox* CBRitenutaPerc = nullptr;
+    QComboBox* CBRitenutaSul = nullptr;
+    QCheckBox* CBTrattenuta = nullptr;
+    QComboBox* CBTrattenutaPerc = nullptr;
+    QComboBox* CBTrattenutaSul = nullptr;
+    QCheckBox* CBPrezziNetti = nullptr;
+    QLineEdit* EImponibile = nullptr;
+    QLineEdit* ERivalsa = nullptr;
+    QLineEdit* EImposta = nullptr;
+    QLineEdit* ESpeseAnticipate = nullptr;
+    QLineEdit* ERitenuta = nullptr;
+    QLineEdit* ETrattenuta = nullptr;
+    QLineEdit* ETotale = nullptr;
+    QLineEdit* EImportoNetto = nullptr;
+    // Commands
+    QPushButton* BGenera = nullptr;
+    QPushButton* BInviaEmail = nullptr;
+    QPushButton* BStampa = nullptr;
+    QPushButton* BAnnulla = nullptr;
+    QPushButton* BSalva = nullptr;
+    QPushButton* BRicalcola = nullptr;
+};

@@ -1,0 +1,911 @@
+#include "mainwindow/UMain.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSvgRenderer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "db/DatasetModel.h"
+#include "db/Query.h"
+#include "db/SqlLiteral.h"
+#include "ui/DBGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Guard.h"
+
+#include "app/TipiDocumento.h"
+#include "app/UDM.h"
+
+#include "documents/Currency.h"
+#include "documents/UFattura.h"
+
+namespace {
+
+using Colonna = db::DatasetModel::Column;
+
+const QString kSito = QStringLiteral("https://www.brevora.it");
+
+db::Dataset::Options opzioniRecenti()
+{
+    db::Dataset::Options o;
+    // The paid flag is applied and committed by the list itself.
+    o.autoCommit = false;
+    o.emptyAsNull = false;
+    return o;
+}
+
+const QString kSelectRecenti = QStringLiteral(
+    "SELECT ID, RND, ID_CLIENTE, NUMERO || '' || SUFFISSO AS NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, INDIRIZZO, "
+    "CITTA, PROVINCIA, CAP, PIVA, CFISCALE, NOTE, BANCA, MOD_PAGAMENTO, IMPONIBILE, IMPOSTAPERC, IMPOSTA, IMPORTO, "
+    "SALDATO, RIVALSACK, RIVALSAVATOT, RIVALSAPERC, SPESEANTICIPATECK, SPESEANTICIPATE, RITENUTAACCCK, "
+    "RITENUTAACCPERC, RITENUTAACCSUL, RITENUTATOTALE, LEGGEESENZIONE, IMPORTOTOTALE, TIPODOC "
+    "FROM TFATTURE WHERE DATA >= CURRENT_TIMESTAMP - 30");
+
+// A picture drawn from an SVG resource, stretched to the widget.
+class Immagine : public QWidget
+{
+public:
+    Immagine(const QString& risorsa, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_svg(risorsa)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        m_svg.render(&p, rect());
+    }
+
+private:
+    QSvgRenderer m_svg;
+};
+
+QLabel* titoloPannello(const QString& testo)
+{
+    auto* l = new QLabel(testo);
+    l->setObjectName(QStringLiteral("TitoloPannello"));
+    l->setStyleSheet(QStringLiteral("QLabel { background: #0B5C7A; color: white; font-weight: bold; padding: 5px 8px; }"));
+    return l;
+}
+
+QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona = QString())
+{
+    auto* b = new QPushButton(testo);
+    b->setObjectName(nome);
+    if (!icona.isEmpty())
+        b->setIcon(QIcon(icona));
+    return b;
+}
+
+QString euro(const Currency& somma)
+{
+    return formatCurrency(somma);
+}
+
+} // namespace
+
+// The pictures live in a static library, whose resources must be registered by hand.
+static void inizializzaRisorse()
+{
+    Q_INIT_RESOURCE(brevora);
+}
+
+TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent)
+    , QFatture(dm.TSDatabase, kSelectRecenti, QStringLiteral("TFATTURE"), opzioniRecenti())
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+{
+    inizializzaRisorse();
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Brevora"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/brevora.svg")));
+    setMinimumSize(950, 650);
+
+    QFatture.addCalculatedField(QStringLiteral("CLC_NOMEDOCUMENTO"));
+    QFatture.onCalcFields = [this](db::Dataset::Record& r) { QFattureCalcFields(r); };
+
+    apriEditor = [](TFFattura& editor, const QString& rnd, int tipo) { editor.ApriDocumento(rnd, tipo); };
+
+    auto* centro = new QWidget;
+    auto* v = new QVBoxLayout(centro);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(creaBanner());
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setIconSize(QSize(32, 32));
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 35px; padding: 2px 14px; }"));
+    PageControl1->setDocumentMode(true);
+    TabSheet5 = creaHome();
+    Documenti = creaDocumenti();
+    TabSheet2 = creaPaginaProvvisoria(QStringLiteral("TabSheet2"), QStringLiteral("ECercaClienti"),
+                                      QStringLiteral("Clienti"));
+    TabSheet3 = creaPaginaProvvisoria(QStringLiteral("TabSheet3"), QStringLiteral("ECercaArticoli"),
+                                      QStringLiteral("Servizi/Articoli"));
+    PageControl1->addTab(TabSheet5, QIcon(QStringLiteral(":/icons/home.svg")), QStringLiteral("Home"));
+    PageControl1->addTab(Documenti, QIcon(QStringLiteral(":/icons/documenti.svg")), QStringLiteral("Documenti"));
+    PageControl1->addTab(TabSheet2, QIcon(QStringLiteral(":/icons/clienti.svg")), QStringLiteral("Clienti"));
+    PageControl1->addTab(TabSheet3, QIcon(QStringLiteral(":/icons/articoli.svg")),
+                         QStringLiteral("Servizi/Articoli"));
+    v->addWidget(PageControl1, 1);
+    v->addWidget(creaStriscia());
+    setCentralWidget(centro);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int pagina) {
+        ui::guard(m_dialogs, [&] {
+            if (m_primaVolta)
+                return;
+            if (pagina == 0)
+                TabSheet5Show();
+            else if (pagina == 1)
+                DocumentiShow();
+            else if (QWidget* ricerca = PageControl1->widget(pagina)->findChild<QLineEdit*>())
+                ricerca->setFocus();
+        });
+    });
+    collegaScorciatoie();
+
+    // FormCreate: the version of the program's own file.
+    LVersione->setText(QStringLiteral("Brevora ") + TDM::VersioneFile(QApplication::applicationFilePath()));
+}
+
+TFMain::~TFMain() = default;
+
+// ---------------------------------------------------------------------------------------------------------
+// Layout
+
+QWidget* TFMain::creaBanner()
+{
+    auto* banner = new Immagine(QStringLiteral(":/images/banner.svg"));
+    banner->setObjectName(QStringLiteral("Banner"));
+    banner->setFixedHeight(64);
+    auto* h = new QHBoxLayout(banner);
+    h->setContentsMargins(16, 8, 12, 8);
+    auto* logo = new Immagine(QStringLiteral(":/images/logo.svg"));
+    logo->setFixedSize(200, 48);
+    h->addWidget(logo);
+    h->addStretch(1);
+    auto bottone = [&](const QString& nome, const QString& suggerimento, const QString& icona) {
+        auto* b = new QToolButton;
+        b->setObjectName(nome);
+        b->setToolTip(suggerimento);
+        b->setAccessibleName(suggerimento);
+        b->setIcon(QIcon(icona));
+        b->setIconSize(QSize(24, 24));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; border-radius: 4px; }"
+                                        "QToolButton:hover { background: rgba(255,255,255,40); }"));
+        h->addWidget(b);
+        return b;
+    };
+    suiButton4 = bottone(QStringLiteral("suiButton4"), QStringLiteral("Impostazioni"),
+                         QStringLiteral(":/icons/impostazioni.svg"));
+    BVerificaAggiornamenti = bottone(QStringLiteral("BVerificaAggiornamenti"), QStringLiteral("Aggiornamenti"),
+                                     QStringLiteral(":/icons/aggiornamenti.svg"));
+    suiButton3 = bottone(QStringLiteral("suiButton3"), QStringLiteral("Informazioni"),
+                         QStringLiteral(":/icons/informazioni.svg"));
+    connect(suiButton4, &QToolButton::clicked, this, [this] {
+        ui::guard(m_dialogs, [this] {
+            if (!apriImpostazioni)
+                return;
+            apriImpostazioni(false);
+            TabSheet5Show();
+            ImpostaNomiDocumenti();
+        });
+    });
+    connect(BVerificaAggiornamenti, &QToolButton::clicked, this, [this] {
+        if (verificaAggiornamenti)
+            ui::guard(m_dialogs, verificaAggiornamenti);
+    });
+    connect(suiButton3, &QToolButton::clicked, this, [this] {
+        if (apriInformazioni)
+            ui::guard(m_dialogs, apriInformazioni);
+    });
+    return banner;
+}
+
+QFrame* TFMain::creaPannelloNuovi(const QString& nome, QList<QPushButton*>& collegamenti)
+{
+    auto* pannello = new QFrame;
+    pannello->setObjectName(nome);
+    pannello->setFrameShape(QFrame::StyledPanel);
+    pannello->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9DB7C4; }").arg(nome));
+    auto* v = new QVBoxLayout(pannello);
+    v->addWidget(titoloPannello(QStringLiteral("Documenti")));
+    const QStringList testi = {QStringLiteral("Fattura (F2)"), QStringLiteral("Fattura proforma (F3)"),
+                               QStringLiteral("Ricevuta Fiscale (F4)"), QStringLiteral("Preventivo (F5)"),
+                               QStringLiteral("Nota Credito (F6)")};
+    const QStringList nomi = {QStringLiteral("BFattura"), QStringLiteral("BProforma"), QStringLiteral("BRicevuta"),
+                              QStringLiteral("BPreventivo"), QStringLiteral("BNotaCredito")};
+    const QString suffisso = nome == QLatin1String("PDocumentiHome") ? QString() : QStringLiteral("2");
+    for (int tipo = 0; tipo < TipiDocumento::kNumeroTipi; ++tipo) {
+        auto* link = new QPushButton(testi[tipo]);
+        link->setObjectName(nomi[tipo] + suffisso);
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setStyleSheet(QStringLiteral("QPushButton { color: #0B5C7A; text-align: left; padding: 3px 8px; }"
+                                           "QPushButton:hover { text-decoration: underline; }"));
+        connect(link, &QPushButton::clicked, this, [this, tipo] { CreaDocumento(tipo); });
+        v->addWidget(link);
+        collegamenti << link;
+    }
+    auto* nascondi = pulsante(QStringLiteral("BNascondi") + suffisso, QStringLiteral("Nascondi"));
+    connect(nascondi, &QPushButton::clicked, pannello, &QWidget::hide);
+    v->addWidget(nascondi, 0, Qt::AlignRight);
+    pannello->hide();
+    return pannello;
+}
+
+QWidget* TFMain::creaHome()
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("TabSheet5"));
+    auto* v = new QVBoxLayout(pagina);
+    auto* sopra = new QHBoxLayout;
+
+    // Reminders.
+    PPromemoria = new QFrame;
+    PPromemoria->setObjectName(QStringLiteral("PPromemoria"));
+    auto* pv = new QVBoxLayout(PPromemoria);
+    pv->setContentsMargins(0, 0, 0, 0);
+    pv->addWidget(titoloPannello(QStringLiteral("Promemoria")));
+    auto* barra = new QHBoxLayout;
+    CBCompletato = new QCheckBox;
+    CBCompletato->setObjectName(QStringLiteral("CBCompletato"));
+    CBCompletato->setChecked(true);
+    auto* Label7 = new QLabel(QStringLiteral("Nascondi completati"));
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setBuddy(CBCompletato);
+    CBCompletato->setAccessibleName(Label7->text());
+    barra->addWidget(CBCompletato);
+    barra->addWidget(Label7);
+    barra->addStretch(1);
+    pv->addLayout(barra);
+    pv->addStretch(1);
+    sopra->addWidget(PPromemoria, 2);
+
+    // Recent documents.
+    PUltimiDocumenti = new QFrame;
+    PUltimiDocumenti->setObjectName(QStringLiteral("PUltimiDocumenti"));
+    auto* uv = new QVBoxLayout(PUltimiDocumenti);
+    uv->setContentsMargins(0, 0, 0, 0);
+    uv->addWidget(titoloPannello(QStringLiteral("Documenti (Ultimi 30 giorni)")));
+    DBGDocumentiRecenti = new ui::DBGrid(m_dialogs);
+    DBGDocumentiRecenti->setObjectName(QStringLiteral("DBGDocumentiRecenti"));
+    DBGDocumentiRecenti->setCaption(QStringLiteral("Documenti (Ultimi 30 giorni)"));
+    DBGDocumentiRecenti->setDataset(QFatture,
+                                    {Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero")),
+                                     Colonna(QStringLiteral("CLC_NOMEDOCUMENTO"), QStringLiteral("Tipo")),
+                                     Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), Colonna::Kind::Date),
+                                     Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
+                                     Colonna(QStringLiteral("IMPORTO"), QStringLiteral("Importo"), Colonna::Kind::Money),
+                                     Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"),
+                                             Colonna::Kind::CheckBox, true)});
+    DBGDocumentiRecenti->setColumnWidths({70, 110, 80, 220, 90, 60});
+    DBGDocumentiRecenti->setSortKeys({{QStringLiteral("NUMERO"), Qt::DescendingOrder}});
+    DBGDocumentiRecenti->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant& valore) {
+        bool ok = false;
+        ui::guard(m_dialogs, [&] { ok = segnaSaldato(QFatture, QFatture.value(QStringLiteral("NUMERO")).toString(), valore); });
+        return ok;
+    };
+    connect(DBGDocumentiRecenti, &QAbstractItemView::activated, this, [this] { BModificaDocHomeClick(); });
+    uv->addWidget(DBGDocumentiRecenti, 1);
+    auto* pulsanti = new QHBoxLayout;
+    BElencoDocHome = pulsante(QStringLiteral("BElencoDocHome"), QStringLiteral("Elenco Documenti"),
+                              QStringLiteral(":/icons/documenti.svg"));
+    BNuovoDocHome = pulsante(QStringLiteral("BNuovoDocHome"), QStringLiteral("Nuovo Documento"),
+                             QStringLiteral(":/icons/nuovo.svg"));
+    BModificaDocHome = pulsante(QStringLiteral("BModificaDocHome"), QStringLiteral("Modifica Documento"),
+                                QStringLiteral(":/icons/modifica.svg"));
+    pulsanti->addWidget(BElencoDocHome);
+    pulsanti->addStretch(1);
+    pulsanti->addWidget(BNuovoDocHome);
+    pulsanti->addWidget(BModificaDocHome);
+    uv->addLayout(pulsanti);
+    PDocumentiHome = creaPannelloNuovi(QStringLiteral("PDocumentiHome"), m_collegamentiHome);
+    PDocumentiHome->setParent(PUltimiDocumenti);
+    sopra->addWidget(PUltimiDocumenti, 3);
+    v->addLayout(sopra, 1);
+
+    connect(BElencoDocHome, &QPushButton::clicked, this, [this] { PageControl1->setCurrentWidget(Documenti); });
+    connect(BNuovoDocHome, &QPushButton::clicked, this, [this] {
+        PDocumentiHome->setVisible(!PDocumentiHome->isVisible());
+        if (PDocumentiHome->isVisible()) {
+            PDocumentiHome->adjustSize();
+            const QPoint sotto = BNuovoDocHome->mapTo(PUltimiDocumenti, QPoint(0, 0));
+            PDocumentiHome->move(std::max(0, sotto.x() + BNuovoDocHome->width() - PDocumentiHome->width()),
+                                 std::max(0, sotto.y() - PDocumentiHome->height() - 4));
+            PDocumentiHome->raise();
+        }
+    });
+    connect(BModificaDocHome, &QPushButton::clicked, this, [this] { BModificaDocHomeClick(); });
+
+    // News page.
+    WebBrowser1 = new QTextBrowser;
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setAccessibleName(QStringLiteral("Notizie"));
+    WebBrowser1->setFixedHeight(130);
+    WebBrowser1->setOpenExternalLinks(false);
+    WebBrowser1->setOpenLinks(false);
+    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme().startsWith(QLatin1String("http")) || url.scheme() == QLatin1String("mailto"))
+            m_dialogs.openUrl(url.toString());
+        else
+            WebBrowser1->setSource(url);
+    });
+    v->addWidget(WebBrowser1);
+    return pagina;
+}
+
+QWidget* TFMain::creaDocumenti()
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("Documenti"));
+    auto* v = new QVBoxLayout(pagina);
+
+    auto* barra = new QHBoxLayout;
+    BNuovoDocumento = pulsante(QStringLiteral("BNuovoDocumento"), QStringLiteral("Nuovo"), QStringLiteral(":/icons/nuovo.svg"));
+    BModificaDocumento = pulsante(QStringLiteral("BModificaDocumento"), QStringLiteral("Modifica"),
+                                  QStringLiteral(":/icons/modifica.svg"));
+    BEliminaFattura = pulsante(QStringLiteral("BEliminaFattura"), QStringLiteral("Elimina"), QStringLiteral(":/icons/elimina.svg"));
+    BStampaDocumenti = pulsante(QStringLiteral("BStampaDocumenti"), QStringLiteral("Stampa"), QStringLiteral(":/icons/stampa.svg"));
+    for (QPushButton* b : {BNuovoDocumento, BModificaDocumento, BEliminaFattura, BStampaDocumenti})
+        barra->addWidget(b);
+    barra->addStretch(1);
+    v->addLayout(barra);
+
+    // Search group.
+    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
+    cerca->setObjectName(QStringLiteral("GBCerca"));
+    auto* g = new QGridLayout(cerca);
+    ECercaFatture = new QLineEdit;
+    ECercaFatture->setObjectName(QStringLiteral("ECercaFatture"));
+    ECercaFatture->setPlaceholderText(QStringLiteral("Ragione sociale o numero"));
+    ECercaFatture->setAccessibleName(QStringLiteral("Cerca"));
+    ECercaFatture->setClearButtonEnabled(true);
+    g->addWidget(ECercaFatture, 0, 0, 1, 5);
+    CBFattura = new QCheckBox(QStringLiteral("Fattura"));
+    CBFattura->setObjectName(QStringLiteral("CBFattura"));
+    CBFatturaProforma = new QCheckBox(QStringLiteral("Fattura proforma"));
+    CBFatturaProforma->setObjectName(QStringLiteral("CBFatturaProforma"));
+    CBRicevuta = new QCheckBox(QStringLiteral("Ricevuta"));
+    CBRicevuta->setObjectName(QStringLiteral("CBRicevuta"));
+    CBPreventivo = new QCheckBox(QStringLiteral("Preventivo"));
+    CBPreventivo->setObjectName(QStringLiteral("CBPreventivo"));
+    CBNotaCredito = new QCheckBox(QStringLiteral("Nota credito"));
+    CBNotaCredito->setObjectName(QStringLiteral("CBNotaCredito"));
+    const QList<QCheckBox*> tipi = {CBFattura, CBFatturaProforma, CBRicevuta, CBPreventivo, CBNotaCredito};
+    for (int i = 0; i < tipi.size(); ++i) {
+        tipi[i]->setChecked(true);
+        g->addWidget(tipi[i], 1, i);
+        connect(tipi[i], &QCheckBox::clicked, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+    }
+
+    auto* stato = new QGroupBox(QStringLiteral("Stato"));
+    stato->setObjectName(QStringLiteral("RGStato"));
+    auto* sv = new QHBoxLayout(stato);
+    RGStato = new QButtonGroup(this);
+    const QStringList voci = {QStringLiteral("Tutti"), QStringLiteral("Saldati"), QStringLiteral("Non saldati")};
+    for (int i = 0; i < voci.size(); ++i) {
+        auto* rb = new QRadioButton(voci[i]);
+        rb->setObjectName(QStringLiteral("RBStato%1").arg(i));
+        RGStato->addButton(rb, i);
+        sv->addWidget(rb);
+    }
+    RGStato->button(0)->setChecked(true);
+    connect(RGStato, &QButtonGroup::idClicked, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+    g->addWidget(stato, 0, 5, 2, 1);
+
+    DTStartF = new QDateEdit;
+    DTStartF->setObjectName(QStringLiteral("DTStartF"));
+    DTStopF = new QDateEdit;
+    DTStopF->setObjectName(QStringLiteral("DTStopF"));
+    auto* periodo = new QGridLayout;
+    int riga = 0;
+    for (auto [etichetta, data] : {std::pair{QStringLiteral("Dal"), DTStartF}, std::pair{QStringLiteral("Al"), DTStopF}}) {
+        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        data->setCalendarPopup(true);
+        auto* l = new QLabel(etichetta);
+        l->setBuddy(data);
+        periodo->addWidget(l, riga, 0);
+        periodo->addWidget(data, riga, 1);
+        connect(data, &QDateEdit::dateChanged, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+        ++riga;
+    }
+    g->addLayout(periodo, 0, 6, 2, 1);
+    g->setColumnStretch(4, 1);
+    v->addWidget(cerca);
+    connect(ECercaFatture, &QLineEdit::textChanged, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+
+    // The list.
+    DBGridFatture = new ui::DBGrid(m_dialogs);
+    DBGridFatture->setObjectName(QStringLiteral("DBGridFatture"));
+    DBGridFatture->setCaption(QStringLiteral("Documenti"));
+    DBGridFatture->setDataset(m_dm.TFatture,
+                              {Colonna(QStringLiteral("NUMEROSUFF"), QStringLiteral("Numero")),
+                               Colonna(QStringLiteral("CLC_NOMEDOCUMENTO"), QStringLiteral("Tipo")),
+                               Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), Colonna::Kind::Date),
+                               Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
+                               Colonna(QStringLiteral("IMPORTO"), QStringLiteral("Importo"), Colonna::Kind::Money),
+                               Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"), Colonna::Kind::CheckBox,
+                                       true)});
+    DBGridFatture->setColumnWidths({80, 130, 90, 320, 110, 70});
+    DBGridFatture->setSortKeys({{QStringLiteral("NUMEROSUFF"), Qt::DescendingOrder}});
+    DBGridFatture->datasetModel()->postOnChange = true;
+    DBGridFatture->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant& valore) {
+        bool ok = false;
+        ui::guard(m_dialogs, [&] {
+            ok = segnaSaldato(m_dm.TFatture, m_dm.TFatture.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString(),
+                              valore);
+        });
+        return ok;
+    };
+    connect(DBGridFatture, &QAbstractItemView::activated, this, [this] { BModificaDocumentoClick(); });
+    v->addWidget(DBGridFatture, 1);
+
+    // Totals strip.
+    auto* totali = new QFrame;
+    totali->setObjectName(QStringLiteral("PTotali"));
+    totali->setStyleSheet(QStringLiteral("QFrame#PTotali { background: #EEF4F7; border-top: 1px solid #9DB7C4; }"
+                                         "QLabel { color: #0B3C50; }"));
+    auto* th = new QHBoxLayout(totali);
+    auto figura = [&](const QString& didascalia, const QString& nome) {
+        auto* d = new QLabel(didascalia);
+        QFont f = d->font();
+        f.setBold(true);
+        d->setFont(f);
+        auto* valore = new QLabel;
+        valore->setObjectName(nome);
+        valore->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        th->addWidget(d);
+        th->addWidget(valore);
+        th->addSpacing(24);
+        return valore;
+    };
+    LNumeroDocumenti = figura(QStringLiteral("NUMERO DOCUMENTI : "), QStringLiteral("LNumeroDocumenti"));
+    LImponibile = figura(QStringLiteral("IMPONIBILE : "), QStringLiteral("LImponibile"));
+    LImposta = figura(QStringLiteral("IMPOSTA : "), QStringLiteral("LImposta"));
+    LImporto = figura(QStringLiteral("IMPORTO : "), QStringLiteral("LImporto"));
+    th->addStretch(1);
+    v->addWidget(totali);
+
+    PDocumenti = creaPannelloNuovi(QStringLiteral("PDocumenti"), m_collegamentiDocumenti);
+    PDocumenti->setParent(pagina);
+
+    connect(BNuovoDocumento, &QPushButton::clicked, this, [this] {
+        PDocumenti->setVisible(!PDocumenti->isVisible());
+        if (PDocumenti->isVisible()) {
+            PDocumenti->adjustSize();
+            const QPoint sotto = BNuovoDocumento->mapTo(Documenti, QPoint(0, BNuovoDocumento->height()));
+            PDocumenti->move(sotto);
+            PDocumenti->raise();
+        }
+    });
+    connect(BModificaDocumento, &QPushButton::clicked, this, [this] { BModificaDocumentoClick(); });
+    connect(BEliminaFattura, &QPushButton::clicked, this, [this] { BEliminaFatturaClick(); });
+    connect(BStampaDocumenti, &QPushButton::clicked, this, [this] {
+        if (stampaDocumenti)
+            ui::guard(m_dialogs, stampaDocumenti);
+    });
+    return pagina;
+}
+
+QWidget* TFMain::creaPaginaProvvisoria(const QString& nome, const QString& ricerca, const QString& titolo)
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(nome);
+    auto* v = new QVBoxLayout(pagina);
+    auto* cerca = new QLineEdit;
+    cerca->setObjectName(ricerca);
+    cerca->setPlaceholderText(QStringLiteral("Cerca"));
+    cerca->setAccessibleName(QStringLiteral("Cerca"));
+    cerca->setClearButtonEnabled(true);
+    v->addWidget(cerca);
+    auto* griglia = new ui::DBGrid(m_dialogs);
+    griglia->setCaption(titolo);
+    const bool clienti = nome == QLatin1String("TabSheet2");
+    db::Dataset& dati = clienti ? m_dm.TClienti : m_dm.TArticoli;
+    if (clienti) {
+        griglia->setObjectName(QStringLiteral("DBGClienti"));
+        griglia->setDataset(dati, {Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
+                                   Colonna(QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")),
+                                   Colonna(QStringLiteral("CITTA"), QStringLiteral("Città")),
+                                   Colonna(QStringLiteral("PROVINCIA"), QStringLiteral("Prov")),
+                                   Colonna(QStringLiteral("CAP"), QStringLiteral("Cap")),
+                                   Colonna(QStringLiteral("TEL1"), QStringLiteral("Telefono 1")),
+                                   Colonna(QStringLiteral("EMAIL"), QStringLiteral("E-Mail"))});
+    } else {
+        griglia->setObjectName(QStringLiteral("DBGArticoli"));
+        griglia->setDataset(dati, {Colonna(QStringLiteral("CODICE"), QStringLiteral("Codice")),
+                                   Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")),
+                                   Colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), Colonna::Kind::Money)});
+    }
+    v->addWidget(griglia, 1);
+    connect(cerca, &QLineEdit::textChanged, this, [this, &dati, clienti](const QString& testo) {
+        ui::guard(m_dialogs, [&] {
+            if (testo.trimmed().isEmpty()) {
+                dati.setFiltered(false);
+                return;
+            }
+            const QString p = db::SqlLiteral::quote(QLatin1Char('%') + testo + QLatin1Char('%'));
+            dati.setFilter(clienti ? QStringLiteral("RAGIONE_SOCIALE LIKE ") + p + QStringLiteral(" OR PIVA LIKE ") + p +
+                                         QStringLiteral(" OR CFISCALE LIKE ") + p
+                                   : QStringLiteral("DESCRIZIONE LIKE ") + p + QStringLiteral(" OR CODICE LIKE ") + p);
+            dati.setFiltered(true);
+        });
+    });
+    return pagina;
+}
+
+QWidget* TFMain::creaStriscia()
+{
+    auto* striscia = new QFrame;
+    striscia->setObjectName(QStringLiteral("Panel5"));
+    striscia->setStyleSheet(QStringLiteral("QFrame#Panel5 { background: #0B5C7A; } QLabel { color: white; }"));
+    auto* h = new QHBoxLayout(striscia);
+    h->setContentsMargins(10, 4, 10, 4);
+    auto* avviso = new QLabel(QStringLiteral("Fatturazione semplice per professionisti e piccole imprese"));
+    avviso->setObjectName(QStringLiteral("LAvviso"));
+    LSito = new QLabel(QStringLiteral("www.brevora.it"));
+    LSito->setObjectName(QStringLiteral("LSito"));
+    LSito->setCursor(Qt::PointingHandCursor);
+    LSito->installEventFilter(this);
+    LSito->setAttribute(Qt::WA_Hover);
+    LVersione = new QLabel;
+    LVersione->setObjectName(QStringLiteral("LVersione"));
+    h->addWidget(avviso);
+    h->addStretch(1);
+    h->addWidget(LSito);
+    h->addStretch(1);
+    h->addWidget(LVersione);
+
+    // The site link underlines itself under the pointer and opens the site when clicked.
+    class Collegamento : public QObject
+    {
+    public:
+        Collegamento(TFMain* finestra, QLabel* etichetta)
+            : QObject(etichetta)
+            , m_finestra(finestra)
+            , m_etichetta(etichetta)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            QFont f = m_etichetta->font();
+            switch (e->type()) {
+            case QEvent::Enter:
+                f.setUnderline(true);
+                m_etichetta->setFont(f);
+                break;
+            case QEvent::Leave:
+                f.setUnderline(false);
+                m_etichetta->setFont(f);
+                break;
+            case QEvent::MouseButtonRelease:
+                m_finestra->m_dialogs.openUrl(kSito);
+                return true;
+            default:
+                break;
+            }
+            return false;
+        }
+
+    private:
+        TFMain* m_finestra;
+        QLabel* m_etichetta;
+    };
+    LSito->removeEventFilter(this);
+    LSito->installEventFilter(new Collegamento(this, LSito));
+    return striscia;
+}
+
+void TFMain::collegaScorciatoie()
+{
+    // F2 to F6 make a new document of kinds 0 to 4 on whatever page is shown.
+    const QList<Qt::Key> tasti = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6};
+    for (int tipo = 0; tipo < tasti.size(); ++tipo) {
+        auto* azione = new QShortcut(QKeySequence(tasti[tipo]), this);
+        azione->setObjectName(QStringLiteral("Action%1").arg(tipo + 1));
+        azione->setContext(Qt::WindowShortcut);
+        connect(azione, &QShortcut::activated, this, [this, tipo] { CreaDocumento(tipo); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Showing and closing
+
+void TFMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_primaVolta)
+        return;
+    ui::guard(m_dialogs, [this] { FormShow(); });
+}
+
+QString TFMain::fileLayout() const
+{
+    return m_dm.cartellaProgramma() + QStringLiteral("/dbgrid");
+}
+
+void TFMain::FormShow()
+{
+    m_primaVolta = false;
+    // 1. The period: the current year.
+    const int anno = QDate::currentDate().year();
+    {
+        const QSignalBlocker b1(DTStartF), b2(DTStopF);
+        DTStartF->setDate(QDate(anno, 1, 1));
+        DTStopF->setDate(QDate(anno, 12, 31));
+    }
+    // 2. The news page, or an empty page.
+    const QString notizie = m_dm.cartellaWeb() + QStringLiteral("/index.html");
+    if (QFile::exists(notizie))
+        WebBrowser1->setSource(QUrl::fromLocalFile(notizie));
+    else
+        WebBrowser1->clear();
+    // 3. The layouts of the five grids (the reminders' arrives with its panel).
+    DBGridFatture->restoreLayout(fileLayout(), QStringLiteral("dbgridfatture"));
+    DBGDocumentiRecenti->restoreLayout(fileLayout(), QStringLiteral("dbgridochome"));
+    if (auto* g = TabSheet2->findChild<ui::DBGrid*>())
+        g->restoreLayout(fileLayout(), QStringLiteral("dbgridclienti"));
+    if (auto* g = TabSheet3->findChild<ui::DBGrid*>())
+        g->restoreLayout(fileLayout(), QStringLiteral("dbgridarticoli"));
+    // 4. The first start asks for the company data.
+    if (m_dm.TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString().isEmpty() && apriImpostazioni) {
+        if (!apriImpostazioni(true)) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            return;
+        }
+    }
+    TabSheet5Show();
+    // 6. Names of kinds 0 and 1.
+    ImpostaNomiDocumenti();
+    // 7. The document list and its totals.
+    FiltraDocumenti();
+}
+
+void TFMain::closeEvent(QCloseEvent* event)
+{
+    ui::guard(m_dialogs, [this] { FormClose(); });
+    event->accept();
+    QApplication::quit();
+}
+
+void TFMain::FormClose()
+{
+    const QList<QPair<ui::DBGrid*, QString>> griglie = {
+        {TabSheet2->findChild<ui::DBGrid*>(), QStringLiteral("dbgridclienti")},
+        {TabSheet3->findChild<ui::DBGrid*>(), QStringLiteral("dbgridarticoli")},
+        {DBGridFatture, QStringLiteral("dbgridfatture")},
+        {DBGDocumentiRecenti, QStringLiteral("dbgridochome")},
+    };
+    for (const auto& [griglia, sezione] : griglie) {
+        if (!griglia)
+            continue;
+        griglia->storeLayout(fileLayout(), sezione);
+        if (attesaTraSalvataggiMs > 0)
+            QThread::msleep(ulong(attesaTraSalvataggiMs));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Document lists
+
+void TFMain::QFattureCalcFields(db::Dataset::Record& riga) const
+{
+    riga.setValue(QStringLiteral("CLC_NOMEDOCUMENTO"),
+                  TipiDocumento::nomeLista(riga.value(QStringLiteral("TIPODOC")), m_dm.modoProfessione()));
+}
+
+void TFMain::TabSheet5Show()
+{
+    QFatture.close();
+    QFatture.open();
+    DBGDocumentiRecenti->setSortKeys(DBGDocumentiRecenti->sortKeys());
+}
+
+void TFMain::DocumentiShow()
+{
+    FiltraDocumenti();
+    m_dm.TFatture.refresh();
+    riempiTotali();
+    ECercaFatture->setFocus();
+}
+
+void TFMain::FiltraDocumenti()
+{
+    const QString formato = TDM::formatoData();
+    QString filtro = QStringLiteral("DATA >= ") + db::SqlLiteral::quote(DTStartF->date().toString(formato)) +
+                     QStringLiteral(" AND DATA <= ") + db::SqlLiteral::quote(DTStopF->date().toString(formato));
+    const QString testo = ECercaFatture->text();
+    if (!testo.trimmed().isEmpty()) {
+        const QString modello = db::SqlLiteral::quote(QLatin1Char('%') + testo + QLatin1Char('%'));
+        filtro += QStringLiteral(" AND (RAGIONE_SOCIALE LIKE ") + modello + QStringLiteral(" OR CLC_NUM LIKE ") +
+                  modello + QStringLiteral(")");
+    }
+    const QList<QCheckBox*> tipi = {CBFattura, CBFatturaProforma, CBRicevuta, CBPreventivo, CBNotaCredito};
+    QString condizioni;
+    for (int tipo = 0; tipo < tipi.size(); ++tipo) {
+        if (!tipi[tipo]->isChecked())
+            continue;
+        if (!condizioni.isEmpty())
+            condizioni += QStringLiteral(" OR ");
+        condizioni += QStringLiteral(" TIPODOC = ") + QString::number(tipo);
+    }
+    filtro += condizioni.isEmpty() ? QStringLiteral(" AND TIPODOC = -1")
+                                   : QStringLiteral(" AND ( ") + condizioni + QStringLiteral(" ) ");
+    if (RGStato->checkedId() == 1)
+        filtro += QStringLiteral(" AND SALDATO = 1");
+    else if (RGStato->checkedId() == 2)
+        filtro += QStringLiteral(" AND SALDATO = 0");
+
+    m_dm.TFatture.setFilter(filtro);
+    m_dm.TFatture.setFiltered(true);
+    riempiTotali();
+}
+
+void TFMain::riempiTotali()
+{
+    db::Dataset& d = m_dm.TFatture;
+    Currency imponibile, imposta, importo;
+    const int iImponibile = d.fieldIndex(QStringLiteral("IMPONIBILE"));
+    const int iImposta = d.fieldIndex(QStringLiteral("IMPOSTA"));
+    const int iImporto = d.fieldIndex(QStringLiteral("IMPORTO"));
+    for (int i = 0; i < d.count(); ++i) {
+        const QList<QVariant>& riga = d.rowValues(i);
+        imponibile = imponibile + Currency::fromDouble(riga.value(iImponibile).toDouble());
+        imposta = imposta + Currency::fromDouble(riga.value(iImposta).toDouble());
+        importo = importo + Currency::fromDouble(riga.value(iImporto).toDouble());
+    }
+    LNumeroDocumenti->setText(QLocale(QLocale::Italian, QLocale::Italy).toString(d.count()));
+    LImponibile->setText(euro(imponibile));
+    LImposta->setText(euro(imposta));
+    LImporto->setText(euro(importo));
+}
+
+bool TFMain::segnaSaldato(db::Dataset& dati, const QString& nome, QVariant& valore)
+{
+    const bool saldato = dati.value(QStringLiteral("SALDATO")).toInt() == 1;
+    const QString domanda = QStringLiteral("Segnare la ") + nome +
+                            (saldato ? QStringLiteral(" come non saldato?") : QStringLiteral(" come saldato?"));
+    const bool si = m_dialogs.ask(domanda) == ui::Dialogs::Answer::Yes;
+    if (!si)
+        return false;
+    valore = saldato ? 0 : 1;
+    if (&dati == &QFatture) {
+        // The recent list holds its change until it is applied and committed here.
+        dati.setValue(QStringLiteral("SALDATO"), valore);
+        dati.post();
+        {
+            db::TransactionGuard guardia(m_dm.TSDatabase);
+            dati.applyUpdates();
+            guardia.commit();
+        }
+        dati.commitUpdates();
+        m_dm.TSDatabase.start();
+        return false;
+    }
+    return true;
+}
+
+void TFMain::nascondiPannelli()
+{
+    PDocumentiHome->hide();
+    PDocumenti->hide();
+}
+
+void TFMain::CreaDocumento(int tipo)
+{
+    nascondiPannelli();
+    ui::guard(m_dialogs, [&] {
+        TFFattura editor(m_dm, m_dialogs, this);
+        if (preparaEditor)
+            preparaEditor(editor);
+        editor.NuovoDocumento = true;
+        apriEditor(editor, QString(), tipo);
+    });
+    ui::guard(m_dialogs, [this] {
+        m_dm.TFatture.refresh();
+        riempiTotali();
+        TabSheet5Show();
+    });
+}
+
+void TFMain::apriDocumento(ui::DBGrid* griglia, db::Dataset& dati, bool recenti)
+{
+    if (dati.isEmpty() || dati.recordIndex() < 0)
+        return;
+    const QVariant id = dati.value(QStringLiteral("ID"));
+    const QString rnd = dati.value(QStringLiteral("RND")).toString();
+    const int tipo = dati.value(QStringLiteral("TIPODOC")).toInt();
+    ui::guard(m_dialogs, [&] {
+        TFFattura editor(m_dm, m_dialogs, this);
+        if (preparaEditor)
+            preparaEditor(editor);
+        editor.NuovoDocumento = false;
+        apriEditor(editor, rnd, tipo);
+    });
+    ui::guard(m_dialogs, [&] {
+        if (recenti) {
+            TabSheet5Show();
+        } else {
+            dati.refresh();
+            riempiTotali();
+        }
+        dati.locate(QStringLiteral("ID"), id);
+        griglia->setFocus();
+    });
+}
+
+void TFMain::BModificaDocumentoClick()
+{
+    apriDocumento(DBGridFatture, m_dm.TFatture, false);
+}
+
+void TFMain::BModificaDocHomeClick()
+{
+    apriDocumento(DBGDocumentiRecenti, QFatture, true);
+}
+
+void TFMain::BEliminaFatturaClick()
+{
+    db::Dataset& d = m_dm.TFatture;
+    if (d.isEmpty() || d.recordIndex() < 0)
+        return;
+    const QString domanda = QStringLiteral("Eliminare la ") + d.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString() +
+                            QLatin1Char(' ') + d.value(QStringLiteral("CLC_NUM")).toString() + QStringLiteral(" del ") +
+                            d.value(QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                            QLatin1Char('?');
+    if (m_dialogs.ask(domanda) != ui::Dialogs::Answer::Yes)
+        return;
+    ui::guard(m_dialogs, [&] {
+        // The lines and the row are committed together by the dataset's delete.
+        m_dm.TSTFatture.ensureActive();
+        db::Query::execute(m_dm.TSTFatture, QStringLiteral("DELETE FROM TDETTFATTURE WHERE RND_FATTURA = ") +
+                                                db::SqlLiteral::quote(d.value(QStringLiteral("RND")).toString()));
+        d.remove();
+        riempiTotali();
+    });
+}
+
+void TFMain::ImpostaNomiDocumenti()
+{
+    const QVariant modo = m_dm.modoProfessione();
+    const QString fattura = TipiDocumento::didascaliaScorciatoia(TipiDocumento::Fattura, modo);
+    if (fattura.isEmpty())
+        return;
+    const QString proforma = TipiDocumento::didascaliaScorciatoia(TipiDocumento::Proforma, modo);
+    m_collegamentiHome[0]->setText(fattura);
+    m_collegamentiDocumenti[0]->setText(fattura);
+    m_collegamentiHome[1]->setText(proforma);
+    m_collegamentiDocumenti[1]->setText(proforma);
+    m_dm.NomeFattura = TipiDocumento::nomeFattura(modo);
+    m_dm.NomeProforma = TipiDocumento::nomeProforma(modo);
+    CBFattura->setText(m_dm.NomeFattura);
+    CBFatturaProforma->setText(m_dm.NomeProforma);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+
+#include "db/Dataset.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+class QWidget;
+
+class TDM;
+class TFFattura;
+
+namespace ui {
+class DBGrid;
+class Dialogs;
+} // namespace ui
+
+//! The main window: Home page with the recent documents, the document list with its filters and
+//! totals, the customers and articles pages, the new-document keys and the grid layouts.
+class TFMain final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TFMain() override;
+    TFMain(const TFMain&) = delete;
+    TFMain& operator=(const TFMain&) = delete;
+
+    //! Opens the editor on a document; by default ApriDocumento, which shows it modally. Tests put
+    //! their own steps here.
+    std::function<void(TFFattura& editor, const QString& rnd, int tipo)> apriEditor;
+    //! Prepares an editor made by this window (to hand it the windows it opens).
+    std::function<void(TFFattura& editor)> preparaEditor;
+    //! The settings window; \a primoAvvio is its first-start mode. Returns false when the program must end.
+    std::function<bool(bool primoAvvio)> apriImpostazioni;
+    //! The update check on demand and the about window.
+    std::function<void()> verificaAggiornamenti;
+    std::function<void()> apriInformazioni;
+    //! Printing of the document list.
+    std::function<void()> stampaDocumenti;
+    //! The wait between two layout writes when the window closes.
+    int attesaTraSalvataggiMs = 20;
+
+    //! The page "Documenti" and its parts, for the other folders' pages and for tests.
+    QTabWidget* pagine() const { return PageControl1; }
+
+    // The operations of the document lists.
+    void FiltraDocumenti();
+    void CreaDocumento(int tipo);
+    void BModificaDocumentoClick();
+    void BModificaDocHomeClick();
+    void BEliminaFatturaClick();
+    void ImpostaNomiDocumenti();
+    //! Reloads the recent-documents list (also when the Home page is shown).
+    void TabSheet5Show();
+    void DocumentiShow();
+
+    //! The show sequence that runs at the first showing.
+    void FormShow();
+    //! Stores the grid layouts; the close sequence.
+    void FormClose();
+
+    //! The file of the grid layouts.
+    QString fileLayout() const;
+    //! Period of the document list.
+    QDateEdit* inizioPeriodo() const { return DTStartF; }
+    QDateEdit* finePeriodo() const { return DTStopF; }
+
+    db::Dataset QFatture;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* creaBanner();
+    QWidget* creaHome();
+    QWidget* creaDocumenti();
+    QWidget* creaStriscia();
+    QFrame* creaPannelloNuovi(const QString& nome, QList<QPushButton*>& collegamenti);
+    QWidget* creaPaginaProvvisoria(const QString& nome, const QString& ricerca, const QString& titolo);
+    void collegaScorciatoie();
+
+    void apriDocumento(ui::DBGrid* griglia, db::Dataset& dati, bool recenti);
+    bool segnaSaldato(db::Dataset& dati, const QString& nome, QVariant& valore);
+    void riempiTotali();
+    void nascondiPannelli();
+    void QFattureCalcFields(db::Dataset::Record& riga) const;
+
+    TDM& m_dm;
+    ui::Dialogs& m_dialogs;
+    bool m_primaVolta = true;
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* Documenti = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+
+    // Banner
+    QToolButton* suiButton4 = nullptr;
+    QToolButton* BVerificaAggiornamenti = nullptr;
+    QToolButton* suiButton3 = nullptr;
+
+    // Home
+    QWidget* PPromemoria = nullptr;
+    QCheckBox* CBCompletato = nullptr;
+    QWidget* PUltimiDocumenti = nullptr;
+    ui::DBGrid* DBGDocumentiRecenti = nullptr;
+    QPushButton* BElencoDocHome = nullptr;
+    QPushButton* BNuovoDocHome = nullptr;
+    QPushButton* BModificaDocHome = nullptr;
+    QFrame* PDocumentiHome = nullptr;
+    QTextBrowser* WebBrowser1 = nullptr;
+
+    // Documenti
+    QPushButton* BNuovoDocumento = nullptr;
+    QPushButton* BModificaDocumento = nullptr;
+    QPushButton* BEliminaFattura = nullptr;
+    QPushButton* BStampaDocumenti = nullptr;
+    QFrame* PDocumenti = nullptr;
+    QLineEdit* ECercaFatture = nullptr;
+    QCheckBox* CBFattura = nullptr;
+    QCheckBox* CBFatturaProforma = nullptr;
+    QCheckBox* CBRicevuta = nullptr;
+    QCheckBox* CBPreventivo = nullptr;
+    QCheckBox* CBNotaCredito = nullptr;
+    QButtonGroup* RGStato = nullptr;
+    QDateEdit* DTStartF = nullptr;
+    QDateEdit* DTStopF = nullptr;
+    ui::DBGrid* DBGridFatture = nullptr;
+    QLabel* LNumeroDocumenti = nullptr;
+    QLabel* LImponibile = nullptr;
+    QLabel* LImposta = nullptr;
+    QLabel* LImporto = nullptr;
+
+    // New-document links of the two pop-up panels: kinds 0 to 4, Home first.
+    QList<QPushButton*> m_collegamentiHome;
+    QList<QPushButton*> m_collegamentiDocumenti;
+
+    // Bottom strip
+    QLabel* LSito = nullptr;
+    QLabel* LVersione = nullptr;
+};
