@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTranslator>
 
 #include "db/DbError.h"
@@ -45,7 +46,12 @@ int main(int argc, char* argv[])
     // 9. The main window, not shown yet.
     passi.creaFinestraPrincipale = [&] { finestra = std::make_unique<TFMain>(dm, dialogs); };
     // 12. Until the login window exists, the main window is shown where it will show it.
-    passi.login = [&] { finestra->showMaximized(); };
+    passi.login = [&] {
+        // Without a window manager "maximized" means nothing, so the window also takes the whole screen.
+        if (QScreen* schermo = QGuiApplication::primaryScreen())
+            finestra->setGeometry(schermo->availableGeometry());
+        finestra->showMaximized();
+    };
 
     try {
         dm.DataModuleCreate(passi);

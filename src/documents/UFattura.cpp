@@ -104,7 +104,7 @@ QLineEdit* importo(const QString& nome)
     auto* e = new QLineEdit;
     e->setObjectName(nome);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setMaximumWidth(110);
+    e->setFixedWidth(88);
     return e;
 }
 
@@ -313,6 +313,7 @@ QWidget* TFFattura::creaPannelloInferiore()
     auto* pannello = new QWidget;
     auto* h = new QHBoxLayout(pannello);
     h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(4);
 
     // Tax options.
     auto* opzioni = new QGroupBox;
@@ -343,31 +344,35 @@ QWidget* TFFattura::creaPannelloInferiore()
     CBPrezziNetti->setObjectName(QStringLiteral("CBPrezziNetti"));
     for (QComboBox* c : {CBRivalsaPerc, CBImpostaPerc, CBRitenutaPerc, CBRitenutaSul, CBTrattenutaPerc,
                          CBTrattenutaSul})
-        c->setMaximumWidth(70);
+        c->setFixedWidth(54);
 
     auto* sulRitenuta = etichetta(QStringLiteral("sul %"), CBRitenutaSul);
     auto* sulTrattenuta = etichetta(QStringLiteral("sul %"), CBTrattenutaSul);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(4);
     g->addWidget(CBRivalsa, 0, 0);
     g->addWidget(CBRivalsaPerc, 0, 1);
     g->addWidget(etichetta(QStringLiteral("Imposta (IVA) %"), CBImpostaPerc), 1, 0);
     g->addWidget(CBImpostaPerc, 1, 1);
-    g->addWidget(CBSpeseAnticipate, 2, 0);
-    g->addWidget(CBLeggeEsenzione, 2, 1, 1, 3);
-    g->addWidget(CBRitenuta, 3, 0);
-    g->addWidget(CBRitenutaPerc, 3, 1);
-    g->addWidget(sulRitenuta, 3, 2);
-    g->addWidget(CBRitenutaSul, 3, 3);
-    g->addWidget(CBTrattenuta, 4, 0);
-    g->addWidget(CBTrattenutaPerc, 4, 1);
-    g->addWidget(sulTrattenuta, 4, 2);
-    g->addWidget(CBTrattenutaSul, 4, 3);
-    g->addWidget(CBPrezziNetti, 5, 0, 1, 4);
+    g->addWidget(CBSpeseAnticipate, 2, 0, 1, 4);
+    g->addWidget(CBLeggeEsenzione, 3, 0, 1, 4);
+    g->addWidget(CBRitenuta, 4, 0);
+    g->addWidget(CBRitenutaPerc, 4, 1);
+    g->addWidget(sulRitenuta, 4, 2);
+    g->addWidget(CBRitenutaSul, 4, 3);
+    g->addWidget(CBTrattenuta, 5, 0);
+    g->addWidget(CBTrattenutaPerc, 5, 1);
+    g->addWidget(sulTrattenuta, 5, 2);
+    g->addWidget(CBTrattenutaSul, 5, 3);
+    g->addWidget(CBPrezziNetti, 6, 0, 1, 4);
+    g->setColumnStretch(0, 1);
     h->addWidget(opzioni, 1);
 
     // Totals.
     auto* totali = new QGroupBox;
     auto* t = new QGridLayout(totali);
-    t->setVerticalSpacing(3);
+    t->setContentsMargins(6, 4, 6, 4);
+    t->setVerticalSpacing(2);
     EImponibile = importo(QStringLiteral("EImponibile"));
     ERivalsa = importo(QStringLiteral("ERivalsa"));
     EImposta = importo(QStringLiteral("EImposta"));
@@ -395,8 +400,8 @@ QWidget* TFFattura::creaPannelloInferiore()
             l->setFont(grassetto);
             righe[i].second->setFont(grassetto);
         }
-        t->addWidget(l, i % 4, (i / 4) * 2);
-        t->addWidget(righe[i].second, i % 4, (i / 4) * 2 + 1);
+        t->addWidget(l, i, 0);
+        t->addWidget(righe[i].second, i, 1);
     }
     h->addWidget(totali);
 
@@ -408,8 +413,9 @@ QWidget* TFFattura::creaPannelloInferiore()
     BRicalcola = pulsante(QStringLiteral("BRicalcola"), QStringLiteral("Ricalcola (F5)"));
     BAnnulla = pulsante(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
     BSalva = pulsante(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
+    comandi->setSpacing(4);
     for (QPushButton* b : {BGenera, BInviaEmail, BStampa, BRicalcola, BAnnulla, BSalva}) {
-        b->setMinimumWidth(130);
+        b->setMinimumWidth(122);
         comandi->addWidget(b);
     }
     comandi->addStretch(1);

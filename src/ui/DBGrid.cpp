@@ -76,9 +76,7 @@ public:
 
 } // namespace
 
-DBGrid::DBGrid(Dialogs& dialogs, QWidget* parent)
-    : QTableView(parent)
-    , m_dialogs(dialogs)
+DBGrid::DBGrid(Dialogs& dialogs, QWidget* parent) : QTableView(parent), m_dialogs(dialogs)
 {
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(SelectRows);
@@ -234,7 +232,8 @@ void DBGrid::showViewRow(int row)
     }
     const QModelIndex target = m_model->index(row, qMax(0, column));
     QScopedValueRollback syncing(m_syncing, true);
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(target,
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(target);
 }
 
@@ -326,7 +325,8 @@ QModelIndex DBGrid::nextEditableCell(const QModelIndex& from, bool forward) cons
     if (!from.isValid())
         return forward ? editableCellFrom(0, 0, true) : QModelIndex();
     const int visual = horizontalHeader()->visualIndex(from.column());
-    if (QModelIndex cell = editableCellFrom(from.row(), forward ? visual + 1 : visual - 1, forward); cell.isValid())
+    if (QModelIndex cell = editableCellFrom(from.row(), forward ? visual + 1 : visual - 1, forward);
+        cell.isValid())
         return cell;
     const int row = from.row() + (forward ? 1 : -1);
     if (row < 0 || row >= m_model->rowCount())
@@ -383,7 +383,8 @@ int DBGrid::firstCheckColumn() const
 
 bool DBGrid::toggleCheck(const QModelIndex& index)
 {
-    if (!index.isValid() || !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsUserCheckable) ||
+        !(index.flags() & Qt::ItemIsEnabled))
         return false;
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     run([&] { m_model->setData(index, int(checked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole); });
@@ -400,8 +401,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QModelIndex current = currentIndex();
-    if (m_editable && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
-                       key == Qt::Key_Enter)) {
+    if (m_editable &&
+        (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         const bool forward = key != Qt::Key_Backtab && !(event->modifiers() & Qt::ShiftModifier);
         const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, event->modifiers());
         if (next.isValid() && next != currentIndex())
@@ -422,8 +423,9 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (key == Qt::Key_Escape && dataset() && (dataset()->state() == db::Dataset::State::Edit ||
-                                              dataset()->state() == db::Dataset::State::Insert)) {
+    if (key == Qt::Key_Escape && dataset() &&
+        (dataset()->state() == db::Dataset::State::Edit ||
+         dataset()->state() == db::Dataset::State::Insert)) {
         run([&] { dataset()->cancel(); });
         event->accept();
         return;
@@ -467,8 +469,9 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && m_editable && state() == EditingState) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         auto* editor = qobject_cast<QWidget*>(watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor && editor == indexWidget(currentIndex()) &&
-            !qobject_cast<QPlainTextEdit*>(editor) && !qobject_cast<QTextEdit*>(editor)) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor &&
+            editor == indexWidget(currentIndex()) && !qobject_cast<QPlainTextEdit*>(editor) &&
+            !qobject_cast<QTextEdit*>(editor)) {
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::EditNextItem);
             return true;
@@ -490,8 +493,8 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     }
     // Our own step, so that the next cell skips read-only columns and may append a row.
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
-                                        Qt::NoModifier);
+    const QModelIndex next =
+        moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
     if (!next.isValid() || next == currentIndex())
         return;
     setCurrentIndex(next);
@@ -527,7 +530,9 @@ void DBGrid::headerClicked(int column)
     if (!m_model || column < 0 || column >= m_model->columnCount())
         return;
     const QString field = m_model->columns().at(column).field;
-    const auto flip = [](Qt::SortOrder o) { return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder; };
+    const auto flip = [](Qt::SortOrder o) {
+        return o == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
     QList<db::Dataset::SortKey> keys = m_sortKeys;
     const auto found = std::find_if(keys.begin(), keys.end(), [&](const db::Dataset::SortKey& k) {
         return k.field.compare(field, Qt::CaseInsensitive) == 0;
@@ -748,7 +753,8 @@ void DBGrid::storeLayout(const QString& file, const QString& section) const
         ini.setValue(KeyPosition, header->visualIndex(c));
         ini.setValue(KeyWidth, qRound(m_weights.value(c, DefaultWeight)));
         ini.setValue(KeyVisible, header->isSectionHidden(c) ? 0 : 1);
-        ini.setValue(KeySort, precedence < 0 ? QStringLiteral("none") : sortText(m_sortKeys[precedence].order));
+        ini.setValue(KeySort,
+                     precedence < 0 ? QStringLiteral("none") : sortText(m_sortKeys[precedence].order));
         ini.setValue(KeySortIndex, precedence);
         ini.endGroup();
     }
@@ -799,12 +805,15 @@ void DBGrid::restoreLayout(const QString& file, const QString& section)
         }
         if (ini.contains(KeySort)) {
             const QString field = m_model->columns().at(column).field;
-            sorted.removeIf([&](const Sorted& s) { return s.key.field.compare(field, Qt::CaseInsensitive) == 0; });
+            sorted.removeIf(
+                [&](const Sorted& s) { return s.key.field.compare(field, Qt::CaseInsensitive) == 0; });
             const QString order = ini.value(KeySort).toString();
             const int precedence = ini.value(KeySortIndex).toInt(&ok);
             if (order == QLatin1String("asc") || order == QLatin1String("desc"))
-                sorted.append({{field, order == QLatin1String("asc") ? Qt::AscendingOrder : Qt::DescendingOrder},
-                               ok && precedence >= 0 ? precedence : int(m_model->columnCount()), true});
+                sorted.append(
+                    {{field, order == QLatin1String("asc") ? Qt::AscendingOrder : Qt::DescendingOrder},
+                     ok && precedence >= 0 ? precedence : int(m_model->columnCount()),
+                     true});
             sortNamed << column;
         }
         ini.endGroup();
@@ -812,13 +821,13 @@ void DBGrid::restoreLayout(const QString& file, const QString& section)
     ini.endGroup();
 
     // Columns named in the file go to their stored places; the others keep their order around them.
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.position < b.position;
-    });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.position < b.position; });
     QList<int> order;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (std::none_of(placed.begin(), placed.end(), [column](const Placed& p) { return p.column == column; }))
+        if (std::none_of(placed.begin(), placed.end(),
+                         [column](const Placed& p) { return p.column == column; }))
             order << column;
     }
     for (const Placed& p : placed)

@@ -135,10 +135,10 @@ private:
     bool m_newRowUntouched = false; //!< the dataset's row in insert has had no field set yet
     db::Dataset::State m_lastState = db::Dataset::State::Inactive;
 
-    int m_structureChanging = 0; //!< inside a model insert, remove or reset
-    bool m_syncing = false;      //!< the view is being moved to the dataset's row
+    int m_structureChanging = 0;   //!< inside a model insert, remove or reset
+    bool m_syncing = false;        //!< the view is being moved to the dataset's row
     bool m_leadingDataset = false; //!< the dataset is being moved to the view's row
-    bool m_sizing = false;       //!< the grid itself is sizing the columns
+    bool m_sizing = false;         //!< the grid itself is sizing the columns
     bool m_rowFitPending = false;
 };
 

@@ -22,9 +22,7 @@ bool sameKey(const QVariant& a, const QVariant& b)
 } // namespace
 
 LookupDelegate::LookupDelegate(const QStringList& headers, Items items, QObject* parent)
-    : QStyledItemDelegate(parent)
-    , m_headers(headers)
-    , m_items(std::move(items))
+    : QStyledItemDelegate(parent), m_headers(headers), m_items(std::move(items))
 {
 }
 
@@ -63,9 +61,8 @@ QWidget* LookupDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     combo->setModelColumn(0);
 
     // A row picked from the list is taken at once, as the user expects from a drop-down.
-    connect(combo, &QComboBox::activated, this, [this, combo](int) {
-        emit const_cast<LookupDelegate*>(this)->commitData(combo);
-    });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo](int) { emit const_cast<LookupDelegate*>(this)->commitData(combo); });
     return combo;
 }
 
