@@ -29,8 +29,8 @@ public:
     explicit DBGrid(Dialogs& dialogs, QWidget* parent = nullptr);
     ~DBGrid() override;
 
-    //! Shows \a dataset through \a columns, in this order; the grid owns the model it makes. The sort
-    //! keys already set are applied when the dataset is open.
+    //! Shows \a dataset through \a columns, in this order; the grid owns the model it makes, and the
+    //! dataset must outlive the grid. The sort keys already set are applied when the dataset is open.
     void setDataset(db::Dataset& dataset, const QList<Column>& columns);
     //! The model, for its beforeSet hook and postOnChange flag; null before setDataset().
     db::DatasetModel* datasetModel() const { return m_model; }
@@ -48,9 +48,9 @@ public:
     bool isEditable() const { return m_editable; }
     //! Several rows selectable with Ctrl and Shift, or one.
     void setMultiSelection(bool multi);
-    //! Down on the last row or Tab past the last cell appends a row to the dataset; a new row whose
-    //! fields the user never set is cancelled when the user leaves it. Defaults belong in the dataset's
-    //! onNewRecord, so that they do not count as the user's input.
+    //! In an editable grid, Down on the last row or Tab past the last cell appends a row to the dataset
+    //! (Down also on an empty grid); a new row whose fields the user never set is cancelled when the
+    //! user leaves it. Defaults belong in the dataset's onNewRecord, so they do not count as input.
     void setAppendRows(bool append);
     bool appendsRows() const { return m_appendRows; }
     //! Cancels the current row when it is a new row the user has not filled (for a window's save).
