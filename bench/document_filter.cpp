@@ -1,0 +1,240 @@
+// One keystroke in the search box of the document list on 100,000 documents (filter text built, compiled
+// and run over every row, grid told, totals strip refilled) against a hand-written loop that tests the
+// same conditions on the same rows and sums the same figures, so the price of the generic filter stays
+// visible. Prints "ratio: X.XX" (keystroke time / hand-written loop time).
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+
+#include "db/Dataset.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+
+#include "app/UDM.h"
+#include "documents/Currency.h"
+#include "mainwindow/UMain.h"
+
+#include "support/ScriptedDialogs.h"
+#include "support/TempProgramFolder.h"
+
+namespace {
+
+constexpr int kDocumenti = 100000;
+
+// One statement that numbers its rows inside the engine, as the other list benchmark does: two copies of
+// a recursive list below the engine's recursion limit, multiplied. All five kinds, ten years of dates,
+// suffixes empty, set and NULL, a thousand customer names, some of them NULL.
+const QString kRiempiFatture = QStringLiteral(R"SQL(
+INSERT INTO TFATTURE (ID, RND, ID_CLIENTE, NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, INDIRIZZO, CITTA,
+    PROVINCIA, CAP, PIVA, CFISCALE, NOTE, BANCA, MOD_PAGAMENTO, IMPONIBILE, IMPOSTAPERC, IMPOSTA, IMPORTO,
+    SALDATO, RIVALSACK, RIVALSAVATOT, RIVALSAPERC, SPESEANTICIPATECK, SPESEANTICIPATE, RITENUTAACCCK,
+    RITENUTAACCPERC, RITENUTAACCSUL, RITENUTATOTALE, LEGGEESENZIONE, IMPORTOTOTALE, TIPODOC)
+WITH RECURSIVE R AS (SELECT 0 AS N FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM R WHERE N < 999),
+    CONTATORE AS (SELECT A.N * 100 + B.N AS I FROM R A CROSS JOIN R B WHERE B.N < 100)
+SELECT NULL, CAST(1000000 + I AS VARCHAR(20)), MOD(I, 997) + 1, I / 5 + 1,
+    CASE MOD(I, 3) WHEN 0 THEN '' WHEN 1 THEN '/A' ELSE NULL END,
+    DATEADD(MOD(I, 3650) DAY TO DATE '2010-01-01'),
+    CASE WHEN MOD(I, 101) = 0 THEN NULL ELSE 'Cliente ' || MOD(I, 997) END, 'Via Roma ' || MOD(I, 200),
+    'Milano', 'MI', '20100', '01234567890', 'RSSMRA80A01F205X', 'Pagamento a 30 giorni', 'Banca di Milano',
+    'Rimessa Diretta', MOD(I, 1000) * 1.5, '22', MOD(I, 1000) * 0.33, MOD(I, 1000) * 1.83, MOD(I, 2), 0, 0,
+    4, 0, 0, 0, 20, 100, 0, '', MOD(I, 1000) * 1.83, MOD(I, 5)
+FROM CONTATORE
+)SQL");
+
+// The period covers the ten years of the rows, so the search text alone decides; typing a digit and
+// taking it back alternates between the two texts.
+const QDate kInizio(2010, 1, 1);
+const QDate kFine(2019, 12, 31);
+const QString kTesti[2] = {QStringLiteral("cliente 12"), QStringLiteral("cliente 123")};
+
+TDM* g_dm = nullptr;
+QLineEdit* g_cerca = nullptr;
+//! Every row of the shared list, copied before any filter (the copies share the rows' data).
+std::vector<QList<QVariant>> g_righe;
+
+//! What the totals strip shows, computed by hand.
+struct Totali
+{
+    QString numero;
+    QString imponibile;
+    QString imposta;
+    QString importo;
+};
+
+//! The list's conditions written out for the default search group: the period, the text against the
+//! name or the number, all five kinds, any paid state.
+Totali filtraAMano(const QString& testo)
+{
+    const db::Dataset& d = g_dm->TFatture;
+    const int iData = d.fieldIndex(QStringLiteral("DATA"));
+    const int iNome = d.fieldIndex(QStringLiteral("RAGIONE_SOCIALE"));
+    const int iNum = d.fieldIndex(QStringLiteral("CLC_NUM"));
+    const int iTipo = d.fieldIndex(QStringLiteral("TIPODOC"));
+    const int iImponibile = d.fieldIndex(QStringLiteral("IMPONIBILE"));
+    const int iImposta = d.fieldIndex(QStringLiteral("IMPOSTA"));
+    const int iImporto = d.fieldIndex(QStringLiteral("IMPORTO"));
+    const bool cerca = !testo.trimmed().isEmpty();
+
+    int numero = 0;
+    Currency imponibile, imposta, importo;
+    for (const QList<QVariant>& riga : g_righe) {
+        const QDate data = riga.at(iData).toDate();
+        if (data < kInizio || data > kFine)
+            continue;
+        if (cerca) {
+            const QVariant& nome = riga.at(iNome);
+            const bool trovato = (!nome.isNull() && nome.toString().contains(testo, Qt::CaseInsensitive)) ||
+                                 riga.at(iNum).toString().contains(testo, Qt::CaseInsensitive);
+            if (!trovato)
+                continue;
+        }
+        const int tipo = riga.at(iTipo).toInt();
+        if (tipo < 0 || tipo > 4)
+            continue;
+        ++numero;
+        imponibile = imponibile + Currency::fromDouble(riga.at(iImponibile).toDouble());
+        imposta = imposta + Currency::fromDouble(riga.at(iImposta).toDouble());
+        importo = importo + Currency::fromDouble(riga.at(iImporto).toDouble());
+    }
+    return {QLocale(QLocale::Italian, QLocale::Italy).toString(numero), formatCurrency(imponibile),
+            formatCurrency(imposta), formatCurrency(importo)};
+}
+
+void BM_TastoRicerca(benchmark::State& state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        g_cerca->setText(kTesti[n++ % 2]);
+        benchmark::DoNotOptimize(g_dm->TFatture.count());
+        // Whatever the grid left for the event loop runs outside the measure.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kDocumenti);
+}
+BENCHMARK(BM_TastoRicerca)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_CicloAMano(benchmark::State& state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        Totali t = filtraAMano(kTesti[n++ % 2]);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetItemsProcessed(state.iterations() * kDocumenti);
+}
+BENCHMARK(BM_CicloAMano)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Keeps the console output and remembers each benchmark's time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    //! Time of the benchmark whose name starts with \a name (options such as /min_time follow it).
+    double time(const std::string& name) const
+    {
+        for (const auto& [full, seconds] : m_times)
+            if (full == name || full.rfind(name + "/", 0) == 0)
+                return seconds;
+        return 0.0;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    std::unique_ptr<TempProgramFolder> cartella;
+    std::unique_ptr<TDM> dm;
+    try {
+        cartella = std::make_unique<TempProgramFolder>();
+        dm = cartella->startDataModule();
+        db::Query::execute(dm->TSDatabase, kRiempiFatture);
+        dm->TSDatabase.commit();
+        dm->TSDatabase.start();
+        dm->TFatture.close();
+        dm->TFatture.open();
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "preparazione non riuscita: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    if (dm->TFatture.count() != kDocumenti) {
+        std::fprintf(stderr, "attesi %d documenti, trovati %d\n", kDocumenti, dm->TFatture.count());
+        return 1;
+    }
+    g_dm = dm.get();
+    g_righe.reserve(kDocumenti);
+    for (int i = 0; i < dm->TFatture.count(); ++i)
+        g_righe.push_back(dm->TFatture.rowValues(i));
+
+    ScriptedDialogs dialoghi;
+    auto finestra = std::make_unique<TFMain>(*dm, dialoghi);
+    finestra->attesaTraSalvataggiMs = 0;
+    finestra->show();
+    finestra->pagine()->setCurrentIndex(1);
+    finestra->inizioPeriodo()->setDate(kInizio);
+    finestra->finePeriodo()->setDate(kFine);
+    QCoreApplication::processEvents();
+    g_cerca = finestra->findChild<QLineEdit*>(QStringLiteral("ECercaFatture"));
+
+    // Both sides must agree on what they count before their times mean anything.
+    for (const QString& testo : kTesti) {
+        g_cerca->setText(testo);
+        const Totali atteso = filtraAMano(testo);
+        const QString numero = finestra->findChild<QLabel*>(QStringLiteral("LNumeroDocumenti"))->text();
+        const QString importo = finestra->findChild<QLabel*>(QStringLiteral("LImporto"))->text();
+        if (numero != atteso.numero || importo != atteso.importo || !dialoghi.shown().isEmpty()) {
+            std::fprintf(stderr, "\"%s\": la lista mostra %s documenti (%s), il ciclo %s (%s)\n",
+                         testo.toLocal8Bit().constData(), numero.toLocal8Bit().constData(),
+                         importo.toLocal8Bit().constData(), atteso.numero.toLocal8Bit().constData(),
+                         atteso.importo.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    g_cerca->clear();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    g_cerca = nullptr;
+    finestra.reset();
+    g_righe.clear();
+    g_dm = nullptr;
+
+    const double lista = reporter.time("BM_TastoRicerca");
+    const double mano = reporter.time("BM_CicloAMano");
+    if (lista > 0.0 && mano > 0.0)
+        std::printf("ratio: %.2f\n", lista / mano);
+    return 0;
+}
