@@ -34,8 +34,8 @@ bool isNumber(const QVariant& v)
 // Equality as locate() needs it: numbers by value whatever their C++ type, everything else exactly.
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
+    if (Query::isNullValue(a) || Query::isNullValue(b))
+        return Query::isNullValue(a) && Query::isNullValue(b);
     if (isNumber(a) && isNumber(b))
         return a.toDouble() == b.toDouble();
     if (a.metaType() == b.metaType())
@@ -569,7 +569,7 @@ QString whereByOldValues(const QStringList& fields, const QList<int>& columns, c
         if (isBlob[column])
             continue;
         const QVariant& old = original[column];
-        if (old.isNull()) {
+        if (Query::isNullValue(old)) {
             conditions << fields[i] + QStringLiteral(" IS NULL");
         } else {
             const QString name = QStringLiteral("OLD_%1").arg(i);

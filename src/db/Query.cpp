@@ -168,6 +168,26 @@ double floatToDouble(float f)
 
 } // namespace
 
+// An invalid date or time is how an empty date box speaks: it is stored as NULL.
+bool isNullValue(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    default:
+        return v.isNull();
+    }
+}
+
+namespace {
+} // namespace
+
 struct Query::Impl
 {
     Transaction& transaction;
@@ -324,7 +344,7 @@ struct Query::Impl
         IMetadataBuilder* builder = described->getBuilder(st);
         for (unsigned i = 0; i < count; ++i) {
             const QVariant value = params.value(paramNames[int(i)]);
-            if (value.isNull())
+            if (isNullValue(value))
                 continue;
             const unsigned type = described->getType(st, i) & ~1u;
             const Family want = familyOf(type);
@@ -369,7 +389,7 @@ struct Query::Impl
             const QVariant value = params.value(paramNames[int(i)]);
             unsigned char* data = buffer.data() + meta->getOffset(st, i);
             auto* nullFlag = reinterpret_cast<short*>(buffer.data() + meta->getNullOffset(st, i));
-            if (value.isNull()) {
+            if (isNullValue(value)) {
                 *nullFlag = -1;
                 continue;
             }
@@ -657,6 +677,11 @@ QVariant Query::scalar(Transaction& transaction, const QString& sql)
     Query q(transaction, sql);
     q.exec();
     return q.next() ? q.value(0) : QVariant();
+}
+
+bool Query::isNullValue(const QVariant& value)
+{
+    return db::isNullValue(value);
 }
 
 qint64 Query::execute(Transaction& transaction, const QString& sql)

@@ -161,7 +161,15 @@ TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     setFixedSize(777, 561);
 }
 
-TFFattura::~TFFattura() = default;
+TFFattura::~TFFattura()
+{
+    // The controls write into the datasets as they lose the focus: they go first, while the datasets live.
+    hide();
+    delete m_binder;
+    m_binder = nullptr;
+    const QList<QWidget*> figli = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(figli);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Controls

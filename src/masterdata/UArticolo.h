@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -35,9 +37,18 @@ public:
     //! article is found even when the filter hides it, and put back when the window closes.
     //! Returns false, changing nothing, when that article is not in the dataset.
     [[nodiscard]] bool prepara(Modo modo, const QVariant& id = QVariant());
-    //! prepara() and then shows the window modally; returns when it has closed. Returns false when the
-    //! article was not found: the window is then deleted without being shown.
-    bool Apri(Modo modo, const QVariant& id = QVariant());
+
+    //! What became of an edit window opened by Apri.
+    struct Esito
+    {
+        bool aperta = false; //!< false when the article to change was not there
+        QVariant salvato;    //!< the key of the article written, invalid when nothing was saved
+    };
+    //! Makes the window over \a parent, prepares it (see prepara) and shows it modally; returns when it
+    //! has closed. \a mostra, when given, shows the prepared window instead of the modal loop (tests
+    //! drive the window there) and must return once it has closed.
+    static Esito Apri(TDM& dm, ui::Dialogs& dialogs, QWidget* parent, Modo modo,
+                      const QVariant& id = QVariant(), const std::function<void(TFArticolo&)>& mostra = {});
 
     //! The save routine: checks code and description, the uniqueness of the code, the price box, then
     //! posts the row (committed at once). Returns false after telling the user why, with the focus on

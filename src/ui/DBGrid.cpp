@@ -350,6 +350,9 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     if (!m_model || !m_editable)
         return QTableView::moveCursor(action, modifiers);
     const QModelIndex current = currentIndex();
+    // Taking the focus is not a request for a new row, even in an empty grid.
+    if (m_focusing)
+        return QTableView::moveCursor(action, modifiers);
     const bool onLastRow = !current.isValid() || current.row() == m_model->rowCount() - 1;
     if (action == MoveNext || action == MovePrevious) {
         const bool forward = action == MoveNext;
@@ -366,6 +369,13 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
     if (action == MoveDown && m_appendRows && onLastRow)
         return appendRow();
     return QTableView::moveCursor(action, modifiers);
+}
+
+void DBGrid::focusInEvent(QFocusEvent* event)
+{
+    m_focusing = true;
+    QTableView::focusInEvent(event);
+    m_focusing = false;
 }
 
 int DBGrid::firstCheckColumn() const

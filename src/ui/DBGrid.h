@@ -86,6 +86,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -140,6 +141,7 @@ private:
     bool m_leadingDataset = false; //!< the dataset is being moved to the view's row
     bool m_sizing = false;         //!< the grid itself is sizing the columns
     bool m_rowFitPending = false;
+    bool m_focusing = false;     //!< Qt looks for a first cell as the grid takes the focus
 };
 
 } // namespace ui

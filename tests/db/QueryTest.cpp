@@ -71,7 +71,7 @@ TEST_F(QueryTest, NullParametersAndColumns)
     db::Query insert(work, QStringLiteral("INSERT INTO TIPI (ID, T, DT) VALUES (:ID, :T, :DT)"));
     insert.setParam(QStringLiteral("ID"), 1);
     insert.setParam(QStringLiteral("T"), QVariant());
-    insert.setParam(QStringLiteral("DT"), QVariant());
+    insert.setParam(QStringLiteral("DT"), QDate()); // an empty date box
     insert.exec();
     db::Query select(work, QStringLiteral("SELECT T, DT, N FROM TIPI"));
     select.exec();

@@ -1,0 +1,134 @@
+#include "masterdata/PaginaArticoli.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "db/DatasetModel.h"
+#include "ui/DBGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Guard.h"
+
+#include "app/UDM.h"
+
+#include "masterdata/UArticolo.h"
+#include "masterdata/UElencoArticoli.h"
+
+namespace {
+
+using Colonna = db::DatasetModel::Column;
+
+QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona)
+{
+    auto* b = new QPushButton(QIcon(icona), testo);
+    b->setObjectName(nome);
+    b->setMinimumWidth(96);
+    return b;
+}
+
+} // namespace
+
+const QString PaginaArticoli::SezioneLayout = QStringLiteral("dbgridarticoli");
+
+PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("TabSheet3"));
+
+    // The icons come with the main window's pictures.
+    BNuovoArticolo = pulsante(QStringLiteral("BNuovoArticolo"), QStringLiteral("Nuovo"),
+                              QStringLiteral(":/icons/nuovo.svg"));
+    BModificaArticolo = pulsante(QStringLiteral("BModificaArticolo"), QStringLiteral("Modifica"),
+                                 QStringLiteral(":/icons/modifica.svg"));
+    BEliminaArticolo = pulsante(QStringLiteral("BEliminaArticolo"), QStringLiteral("Elimina"),
+                                QStringLiteral(":/icons/elimina.svg"));
+    BStampaArticoli = pulsante(QStringLiteral("BStampaArticoli"), QStringLiteral("Stampa"),
+                               QStringLiteral(":/icons/stampa.svg"));
+
+    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
+    cerca->setObjectName(QStringLiteral("GBCercaArticoli"));
+    auto* cv = new QHBoxLayout(cerca);
+    ECercaArticoli = new QLineEdit;
+    ECercaArticoli->setObjectName(QStringLiteral("ECercaArticoli"));
+    ECercaArticoli->setAccessibleName(QStringLiteral("Cerca"));
+    ECercaArticoli->setPlaceholderText(QStringLiteral("Codice o descrizione"));
+    ECercaArticoli->setClearButtonEnabled(true);
+    cv->addWidget(ECercaArticoli);
+
+    auto* barra = new QHBoxLayout;
+    for (QPushButton* b : {BNuovoArticolo, BModificaArticolo, BEliminaArticolo, BStampaArticoli})
+        barra->addWidget(b);
+    barra->addStretch(1);
+
+    DBGArticoli = new ui::DBGrid(m_dialogs);
+    DBGArticoli->setObjectName(QStringLiteral("DBGArticoli"));
+    DBGArticoli->setCaption(QStringLiteral("Servizi/Articoli"));
+    DBGArticoli->setDataset(
+        m_dm.TArticoli, {Colonna(QStringLiteral("CODICE"), QStringLiteral("Codice")),
+                         Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")),
+                         Colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), Colonna::Kind::Money)});
+    DBGArticoli->setColumnWidths({140, 520, 120});
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(barra);
+    v->addWidget(cerca);
+    v->addWidget(DBGArticoli, 1);
+
+    setTabOrder(ECercaArticoli, DBGArticoli);
+
+    connect(BNuovoArticolo, &QPushButton::clicked, this, [this] { BNuovoArticoloClick(); });
+    connect(BModificaArticolo, &QPushButton::clicked, this, [this] { BModificaArticoloClick(); });
+    connect(BEliminaArticolo, &QPushButton::clicked, this, [this] { BEliminaArticoloClick(); });
+    connect(BStampaArticoli, &QPushButton::clicked, this, [this] { BStampaArticoliClick(); });
+    // Enter and a double click on a row open it.
+    connect(DBGArticoli, &QAbstractItemView::activated, this, [this] { BModificaArticoloClick(); });
+    connect(ECercaArticoli, &QLineEdit::textChanged, this, [this](const QString& testo) {
+        ui::guard(m_dialogs, [&] { TFELencoArticoli::CercaArticoli(m_dm.TArticoli, testo); });
+    });
+}
+
+PaginaArticoli::~PaginaArticoli() = default;
+
+void PaginaArticoli::TabSheet3Show()
+{
+    ECercaArticoli->setFocus();
+}
+
+void PaginaArticoli::BNuovoArticoloClick()
+{
+    ui::guard(m_dialogs, [this] {
+        TFArticolo::Apri(m_dm, m_dialogs, window(), TFArticolo::Modo::Nuovo, QVariant(), mostraScheda);
+    });
+}
+
+void PaginaArticoli::BModificaArticoloClick()
+{
+    ui::guard(m_dialogs, [this] {
+        if (m_dm.TArticoli.recordIndex() < 0)
+            return;
+        TFArticolo::Apri(m_dm, m_dialogs, window(), TFArticolo::Modo::Modifica, QVariant(), mostraScheda);
+    });
+}
+
+void PaginaArticoli::BEliminaArticoloClick()
+{
+    ui::guard(m_dialogs, [this] {
+        db::Dataset& articoli = m_dm.TArticoli;
+        if (articoli.recordIndex() < 0)
+            return;
+        const QString domanda = QStringLiteral("Eliminare l'articolo selezionato \"") +
+                                articoli.value(QStringLiteral("DESCRIZIONE")).toString() +
+                                QStringLiteral("\"?");
+        if (m_dialogs.ask(domanda) == ui::Dialogs::Answer::Yes)
+            articoli.remove();
+    });
+}
+
+void PaginaArticoli::BStampaArticoliClick()
+{
+    if (stampa)
+        ui::guard(m_dialogs, stampa);
+}
