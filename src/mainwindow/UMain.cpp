@@ -38,6 +38,11 @@
 
 #include "documents/Currency.h"
 #include "documents/UFattura.h"
+#include "masterdata/PaginaArticoli.h"
+#include "masterdata/PaginaClienti.h"
+#include "masterdata/PannelloPromemoria.h"
+#include "masterdata/UElencoArticoli.h"
+#include "masterdata/UElencoClienti.h"
 
 namespace {
 
@@ -142,10 +147,12 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     PageControl1->setDocumentMode(true);
     TabSheet5 = creaHome();
     Documenti = creaDocumenti();
-    TabSheet2 = creaPaginaProvvisoria(QStringLiteral("TabSheet2"), QStringLiteral("ECercaClienti"),
-                                      QStringLiteral("Clienti"));
-    TabSheet3 = creaPaginaProvvisoria(QStringLiteral("TabSheet3"), QStringLiteral("ECercaArticoli"),
-                                      QStringLiteral("Servizi/Articoli"));
+    m_paginaClienti = new PaginaClienti(m_dm, m_dialogs);
+    m_paginaClienti->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet2 = m_paginaClienti;
+    m_paginaArticoli = new PaginaArticoli(m_dm, m_dialogs);
+    m_paginaArticoli->setObjectName(QStringLiteral("TabSheet3"));
+    TabSheet3 = m_paginaArticoli;
     PageControl1->addTab(TabSheet5, QIcon(QStringLiteral(":/icons/home.svg")), QStringLiteral("Home"));
     PageControl1->addTab(Documenti, QIcon(QStringLiteral(":/icons/documenti.svg")), QStringLiteral("Documenti"));
     PageControl1->addTab(TabSheet2, QIcon(QStringLiteral(":/icons/clienti.svg")), QStringLiteral("Clienti"));
@@ -157,14 +164,28 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int pagina) {
         ui::guard(m_dialogs, [&] {
+            // Leaving the customers page empties its search box, which lifts the search filter.
+            if (m_paginaPrecedente == 2 && pagina != 2)
+                m_paginaClienti->TabSheet2Exit();
+            m_paginaPrecedente = pagina;
             if (m_primaVolta)
                 return;
-            if (pagina == 0)
+            switch (pagina) {
+            case 0:
                 TabSheet5Show();
-            else if (pagina == 1)
+                break;
+            case 1:
                 DocumentiShow();
-            else if (QWidget* ricerca = PageControl1->widget(pagina)->findChild<QLineEdit*>())
-                ricerca->setFocus();
+                break;
+            case 2:
+                m_paginaClienti->TabSheet2Show();
+                break;
+            case 3:
+                m_paginaArticoli->TabSheet3Show();
+                break;
+            default:
+                break;
+            }
         });
     });
     collegaScorciatoie();
@@ -269,24 +290,7 @@ QWidget* TFMain::creaHome()
     auto* sopra = new QHBoxLayout;
 
     // Reminders.
-    PPromemoria = new QFrame;
-    PPromemoria->setObjectName(QStringLiteral("PPromemoria"));
-    auto* pv = new QVBoxLayout(PPromemoria);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->addWidget(titoloPannello(QStringLiteral("Promemoria")));
-    auto* barra = new QHBoxLayout;
-    CBCompletato = new QCheckBox;
-    CBCompletato->setObjectName(QStringLiteral("CBCompletato"));
-    CBCompletato->setChecked(true);
-    auto* Label7 = new QLabel(QStringLiteral("Nascondi completati"));
-    Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setBuddy(CBCompletato);
-    CBCompletato->setAccessibleName(Label7->text());
-    barra->addWidget(CBCompletato);
-    barra->addWidget(Label7);
-    barra->addStretch(1);
-    pv->addLayout(barra);
-    pv->addStretch(1);
+    PPromemoria = new PannelloPromemoria(m_dm, m_dialogs);
     sopra->addWidget(PPromemoria, 2);
 
     // Recent documents.
@@ -515,51 +519,15 @@ QWidget* TFMain::creaDocumenti()
     return pagina;
 }
 
-QWidget* TFMain::creaPaginaProvvisoria(const QString& nome, const QString& ricerca, const QString& titolo)
+void TFMain::collegaEditor(TFFattura& editor)
 {
-    auto* pagina = new QWidget;
-    pagina->setObjectName(nome);
-    auto* v = new QVBoxLayout(pagina);
-    auto* cerca = new QLineEdit;
-    cerca->setObjectName(ricerca);
-    cerca->setPlaceholderText(QStringLiteral("Cerca"));
-    cerca->setAccessibleName(QStringLiteral("Cerca"));
-    cerca->setClearButtonEnabled(true);
-    v->addWidget(cerca);
-    auto* griglia = new ui::DBGrid(m_dialogs);
-    griglia->setCaption(titolo);
-    const bool clienti = nome == QLatin1String("TabSheet2");
-    db::Dataset& dati = clienti ? m_dm.TClienti : m_dm.TArticoli;
-    if (clienti) {
-        griglia->setObjectName(QStringLiteral("DBGClienti"));
-        griglia->setDataset(dati, {Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
-                                   Colonna(QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")),
-                                   Colonna(QStringLiteral("CITTA"), QStringLiteral("Città")),
-                                   Colonna(QStringLiteral("PROVINCIA"), QStringLiteral("Prov")),
-                                   Colonna(QStringLiteral("CAP"), QStringLiteral("Cap")),
-                                   Colonna(QStringLiteral("TEL1"), QStringLiteral("Telefono 1")),
-                                   Colonna(QStringLiteral("EMAIL"), QStringLiteral("E-Mail"))});
-    } else {
-        griglia->setObjectName(QStringLiteral("DBGArticoli"));
-        griglia->setDataset(dati, {Colonna(QStringLiteral("CODICE"), QStringLiteral("Codice")),
-                                   Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")),
-                                   Colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), Colonna::Kind::Money)});
-    }
-    v->addWidget(griglia, 1);
-    connect(cerca, &QLineEdit::textChanged, this, [this, &dati, clienti](const QString& testo) {
-        ui::guard(m_dialogs, [&] {
-            if (testo.trimmed().isEmpty()) {
-                dati.setFiltered(false);
-                return;
-            }
-            const QString p = db::SqlLiteral::quote(QLatin1Char('%') + testo + QLatin1Char('%'));
-            dati.setFilter(clienti ? QStringLiteral("RAGIONE_SOCIALE LIKE ") + p + QStringLiteral(" OR PIVA LIKE ") + p +
-                                         QStringLiteral(" OR CFISCALE LIKE ") + p
-                                   : QStringLiteral("DESCRIZIONE LIKE ") + p + QStringLiteral(" OR CODICE LIKE ") + p);
-            dati.setFiltered(true);
-        });
-    });
-    return pagina;
+    // The editor's lists: the customer list returns the chosen customer, the article list adds lines.
+    editor.apriElencoClienti = [this, &editor] { return TFElencoClienti::ScegliCliente(m_dm, m_dialogs, &editor); };
+    editor.apriElencoArticoli = [this, &editor](const TFFattura::AggiungiArticolo& aggiungi) {
+        (new TFELencoArticoli(m_dm, m_dialogs, &editor))->ApriElenco(aggiungi);
+    };
+    if (preparaEditor)
+        preparaEditor(editor);
 }
 
 QWidget* TFMain::creaStriscia()
@@ -668,13 +636,12 @@ void TFMain::FormShow()
         WebBrowser1->setSource(QUrl::fromLocalFile(notizie));
     else
         WebBrowser1->clear();
-    // 3. The layouts of the five grids (the reminders' arrives with its panel).
+    // 3. The layouts of the five grids.
+    m_paginaClienti->DBGClienti()->restoreLayout(fileLayout(), QStringLiteral("dbgridclienti"));
+    m_paginaArticoli->griglia()->restoreLayout(fileLayout(), QStringLiteral("dbgridarticoli"));
     DBGridFatture->restoreLayout(fileLayout(), QStringLiteral("dbgridfatture"));
     DBGDocumentiRecenti->restoreLayout(fileLayout(), QStringLiteral("dbgridochome"));
-    if (auto* g = TabSheet2->findChild<ui::DBGrid*>())
-        g->restoreLayout(fileLayout(), QStringLiteral("dbgridclienti"));
-    if (auto* g = TabSheet3->findChild<ui::DBGrid*>())
-        g->restoreLayout(fileLayout(), QStringLiteral("dbgridarticoli"));
+    PPromemoria->griglia()->restoreLayout(fileLayout(), QStringLiteral("dbgripromemoria"));
     // 4. The first start asks for the company data.
     if (m_dm.TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString().isEmpty() && apriImpostazioni) {
         if (!apriImpostazioni(true)) {
@@ -683,6 +650,8 @@ void TFMain::FormShow()
         }
     }
     TabSheet5Show();
+    // 5. The reminders.
+    PPromemoria->applicaFiltroERicarica();
     // 6. Names of kinds 0 and 1.
     ImpostaNomiDocumenti();
     // 7. The document list and its totals.
@@ -699,16 +668,16 @@ void TFMain::closeEvent(QCloseEvent* event)
 void TFMain::FormClose()
 {
     const QList<QPair<ui::DBGrid*, QString>> griglie = {
-        {TabSheet2->findChild<ui::DBGrid*>(), QStringLiteral("dbgridclienti")},
-        {TabSheet3->findChild<ui::DBGrid*>(), QStringLiteral("dbgridarticoli")},
+        {m_paginaClienti->DBGClienti(), QStringLiteral("dbgridclienti")},
+        {m_paginaArticoli->griglia(), QStringLiteral("dbgridarticoli")},
         {DBGridFatture, QStringLiteral("dbgridfatture")},
         {DBGDocumentiRecenti, QStringLiteral("dbgridochome")},
+        {PPromemoria->griglia(), QStringLiteral("dbgripromemoria")},
     };
-    for (const auto& [griglia, sezione] : griglie) {
-        if (!griglia)
-            continue;
-        griglia->storeLayout(fileLayout(), sezione);
-        if (attesaTraSalvataggiMs > 0)
+    for (int i = 0; i < griglie.size(); ++i) {
+        griglie[i].first->storeLayout(fileLayout(), griglie[i].second);
+        // The first four writes are followed by a short pause.
+        if (i < griglie.size() - 1 && attesaTraSalvataggiMs > 0)
             QThread::msleep(ulong(attesaTraSalvataggiMs));
     }
 }
@@ -824,8 +793,7 @@ void TFMain::CreaDocumento(int tipo)
     nascondiPannelli();
     ui::guard(m_dialogs, [&] {
         TFFattura editor(m_dm, m_dialogs, this);
-        if (preparaEditor)
-            preparaEditor(editor);
+        collegaEditor(editor);
         editor.NuovoDocumento = true;
         apriEditor(editor, QString(), tipo);
     });
@@ -845,8 +813,7 @@ void TFMain::apriDocumento(ui::DBGrid* griglia, db::Dataset& dati, bool recenti)
     const int tipo = dati.value(QStringLiteral("TIPODOC")).toInt();
     ui::guard(m_dialogs, [&] {
         TFFattura editor(m_dm, m_dialogs, this);
-        if (preparaEditor)
-            preparaEditor(editor);
+        collegaEditor(editor);
         editor.NuovoDocumento = false;
         apriEditor(editor, rnd, tipo);
     });

@@ -19,6 +19,9 @@ class QTextBrowser;
 class QToolButton;
 class QWidget;
 
+class PaginaArticoli;
+class PaginaClienti;
+class PannelloPromemoria;
 class TDM;
 class TFFattura;
 
@@ -54,8 +57,11 @@ public:
     //! The wait between two layout writes when the window closes.
     int attesaTraSalvataggiMs = 20;
 
-    //! The page "Documenti" and its parts, for the other folders' pages and for tests.
+    //! The four pages, for tests.
     QTabWidget* pagine() const { return PageControl1; }
+    PaginaClienti* paginaClienti() const { return m_paginaClienti; }
+    PaginaArticoli* paginaArticoli() const { return m_paginaArticoli; }
+    PannelloPromemoria* pannelloPromemoria() const { return PPromemoria; }
 
     // The operations of the document lists.
     void FiltraDocumenti();
@@ -91,7 +97,7 @@ private:
     QWidget* creaDocumenti();
     QWidget* creaStriscia();
     QFrame* creaPannelloNuovi(const QString& nome, QList<QPushButton*>& collegamenti);
-    QWidget* creaPaginaProvvisoria(const QString& nome, const QString& ricerca, const QString& titolo);
+    void collegaEditor(TFFattura& editor);
     void collegaScorciatoie();
 
     void apriDocumento(ui::DBGrid* griglia, db::Dataset& dati, bool recenti);
@@ -116,8 +122,7 @@ private:
     QToolButton* suiButton3 = nullptr;
 
     // Home
-    QWidget* PPromemoria = nullptr;
-    QCheckBox* CBCompletato = nullptr;
+    PannelloPromemoria* PPromemoria = nullptr;
     QWidget* PUltimiDocumenti = nullptr;
     ui::DBGrid* DBGDocumentiRecenti = nullptr;
     QPushButton* BElencoDocHome = nullptr;
@@ -150,6 +155,10 @@ private:
     // New-document links of the two pop-up panels: kinds 0 to 4, Home first.
     QList<QPushButton*> m_collegamentiHome;
     QList<QPushButton*> m_collegamentiDocumenti;
+
+    PaginaClienti* m_paginaClienti = nullptr;
+    PaginaArticoli* m_paginaArticoli = nullptr;
+    int m_paginaPrecedente = 0;
 
     // Bottom strip
     QLabel* LSito = nullptr;

@@ -1,0 +1,157 @@
+#include "masterdata/PaginaClienti.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "db/DatasetModel.h"
+#include "ui/DBGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Guard.h"
+
+#include "app/UDM.h"
+
+#include "masterdata/UElencoClienti.h"
+
+namespace {
+
+using Colonna = db::DatasetModel::Column;
+
+// The pictures are resources of the program; where they are not linked in, the captions are enough.
+QIcon figura(const QString& risorsa)
+{
+    return QFile::exists(risorsa) ? QIcon(risorsa) : QIcon();
+}
+
+QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona)
+{
+    auto* b = new QPushButton(figura(icona), testo);
+    b->setObjectName(nome);
+    b->setIconSize(QSize(24, 24));
+    b->setMinimumSize(96, 36);
+    return b;
+}
+
+} // namespace
+
+PaginaClienti::PaginaClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_dm(dm), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("PaginaClienti"));
+    apriScheda = [this](TFCliente::Modo modo, const QVariant& id) {
+        return TFCliente::Apri(m_dm, m_dialogs, window(), modo, id);
+    };
+
+    auto* principale = new QVBoxLayout(this);
+
+    auto* barra = new QHBoxLayout;
+    m_BNuovoCliente = pulsante(QStringLiteral("BNuovoCliente"), QStringLiteral("Nuovo"),
+                               QStringLiteral(":/icons/nuovo.svg"));
+    m_BModificaCliente = pulsante(QStringLiteral("BModificaCliente"), QStringLiteral("Modifica"),
+                                  QStringLiteral(":/icons/modifica.svg"));
+    m_BEliminaCliente = pulsante(QStringLiteral("BEliminaCliente"), QStringLiteral("Elimina"),
+                                 QStringLiteral(":/icons/elimina.svg"));
+    m_BStampaClienti = pulsante(QStringLiteral("BStampaClienti"), QStringLiteral("Stampa"),
+                                QStringLiteral(":/icons/stampa.svg"));
+    for (QPushButton* b : {m_BNuovoCliente, m_BModificaCliente, m_BEliminaCliente, m_BStampaClienti})
+        barra->addWidget(b);
+    barra->addSpacing(12);
+
+    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
+    cerca->setObjectName(QStringLiteral("GBCercaClienti"));
+    auto* cv = new QHBoxLayout(cerca);
+    cv->setContentsMargins(8, 4, 8, 6);
+    m_ECercaClienti = new QLineEdit;
+    m_ECercaClienti->setObjectName(QStringLiteral("ECercaClienti"));
+    m_ECercaClienti->setAccessibleName(QStringLiteral("Cerca"));
+    m_ECercaClienti->setPlaceholderText(QStringLiteral("Ragione sociale, partita IVA o codice fiscale"));
+    m_ECercaClienti->setClearButtonEnabled(true);
+    cv->addWidget(m_ECercaClienti);
+    barra->addWidget(cerca, 1);
+    principale->addLayout(barra);
+
+    m_DBGClienti = new ui::DBGrid(m_dialogs);
+    m_DBGClienti->setObjectName(QStringLiteral("DBGClienti"));
+    m_DBGClienti->setCaption(QStringLiteral("Clienti"));
+    m_DBGClienti->setMultiSelection(true);
+    m_DBGClienti->setDataset(m_dm.TClienti,
+                             {Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
+                              Colonna(QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")),
+                              Colonna(QStringLiteral("CITTA"), QStringLiteral("Città")),
+                              Colonna(QStringLiteral("PROVINCIA"), QStringLiteral("Prov")),
+                              Colonna(QStringLiteral("CAP"), QStringLiteral("Cap")),
+                              Colonna(QStringLiteral("PIVA"), QStringLiteral("Partita Iva")),
+                              Colonna(QStringLiteral("CFISCALE"), QStringLiteral("Codice Fiscale")),
+                              Colonna(QStringLiteral("TEL1"), QStringLiteral("Telefono 1")),
+                              Colonna(QStringLiteral("FAX"), QStringLiteral("Fax")),
+                              Colonna(QStringLiteral("EMAIL"), QStringLiteral("E-Mail")),
+                              Colonna(QStringLiteral("WEB"), QStringLiteral("Web"))});
+    m_DBGClienti->setColumnWidths({190, 160, 105, 42, 56, 100, 150, 105, 105, 155, 135});
+    TFElencoClienti::mostraCollegamenti(*m_DBGClienti, m_dialogs);
+    principale->addWidget(m_DBGClienti, 1);
+
+    setTabOrder(m_ECercaClienti, m_DBGClienti);
+
+    connect(m_BNuovoCliente, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BNuovoClienteClick(); }); });
+    connect(m_BModificaCliente, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BModificaClienteClick(); }); });
+    connect(m_BEliminaCliente, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BEliminaClienteClick(); }); });
+    connect(m_BStampaClienti, &QPushButton::clicked, this, [this] {
+        if (stampa)
+            ui::guard(m_dialogs, stampa);
+    });
+    connect(m_DBGClienti, &QAbstractItemView::activated, this,
+            [this] { ui::guard(m_dialogs, [this] { BModificaClienteClick(); }); });
+    connect(m_ECercaClienti, &QLineEdit::textChanged, this,
+            [this](const QString& testo) { ui::guard(m_dialogs, [&] { ECercaClientiChange(testo); }); });
+}
+
+PaginaClienti::~PaginaClienti() = default;
+
+void PaginaClienti::TabSheet2Show()
+{
+    m_ECercaClienti->setFocus();
+}
+
+void PaginaClienti::TabSheet2Exit()
+{
+    m_ECercaClienti->clear();
+}
+
+void PaginaClienti::ECercaClientiChange(const QString& testo)
+{
+    TFElencoClienti::CercaClienti(m_dm.TClienti, testo);
+}
+
+// None of the actions reloads the shared dataset: the edit window works on that very dataset.
+
+void PaginaClienti::BNuovoClienteClick()
+{
+    if (apriScheda)
+        apriScheda(TFCliente::Modo::Nuovo, QVariant());
+}
+
+void PaginaClienti::BModificaClienteClick()
+{
+    if (m_dm.TClienti.isEmpty())
+        return;
+    if (apriScheda)
+        apriScheda(TFCliente::Modo::Modifica, m_dm.TClienti.value(QStringLiteral("ID")));
+}
+
+void PaginaClienti::BEliminaClienteClick()
+{
+    db::Dataset& clienti = m_dm.TClienti;
+    if (clienti.isEmpty())
+        return;
+    const QString domanda = QStringLiteral("Eliminare il cliente \"") +
+                            clienti.value(QStringLiteral("RAGIONE_SOCIALE")).toString() +
+                            QStringLiteral("\"?");
+    if (m_dialogs.ask(domanda) == ui::Dialogs::Answer::Yes)
+        clienti.remove();
+}
