@@ -10,6 +10,7 @@
 
 #include "db/DbError.h"
 #include "platform/FileVersion.h"
+#include "report/Fonts.h"
 #include "ui/MessageDialogs.h"
 
 #include "app/UDM.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(platform::FileVersion::ownVersion());
     QApplication::setQuitOnLastWindowClosed(false);
     caricaTraduzioni(app);
+    // The templates name Tahoma, Arial and Calibri; the metric-compatible free fonts stand in for them.
+    report::installFontSubstitutions();
 
     ui::MessageDialogs dialogs;
     TDM dm(QApplication::applicationDirPath());

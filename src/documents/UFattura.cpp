@@ -203,7 +203,7 @@ void TFFattura::creaControlli()
         connect(s, &QShortcut::activated, this, [this, tasto] { scorciatoia(tasto); });
     }
 
-    const QList<QWidget*> ordine = {ENumero, CBSuffisso, EData, CBSaldato, CBIntestario, BElenco, CBModPagamento,
+    const QList<QWidget*> ordine = {ENumero, CBSuffisso, EData, CBIntestario, BElenco, CBSaldato, CBModPagamento,
                                     PCDocumento};
     for (int i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
