@@ -142,7 +142,7 @@ TEST_F(XdgMailClientTest, AToolStillRunningAfterTheWaitCountsAsHandedOver)
 {
     QTemporaryDir marks;
     const QString done = marks.filePath(QStringLiteral("done"));
-    installFakeTool(QStringLiteral("/bin/sleep 3; touch '%1'").arg(done));
+    installFakeTool(QStringLiteral("/bin/sleep 3; /usr/bin/touch '%1'").arg(done));
     XdgMailClient client(100);
     EXPECT_EQ(client.send({QStringLiteral("a@b.it"), QStringLiteral("s"), QStringLiteral("b"), QString()}), 0);
     // The call came back while the mail program was still open.
