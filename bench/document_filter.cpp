@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/RatioReporter.h"
+
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -138,31 +140,6 @@ void BM_CicloAMano(benchmark::State& state)
 }
 BENCHMARK(BM_CicloAMano)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps the console output and remembers each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    //! Time of the benchmark whose name starts with \a name (options such as /min_time follow it).
-    double time(const std::string& name) const
-    {
-        for (const auto& [full, seconds] : m_times)
-            if (full == name || full.rfind(name + "/", 0) == 0)
-                return seconds;
-        return 0.0;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/RatioReporter.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -245,28 +247,6 @@ void BM_DirectPainting(benchmark::State& state)
 }
 BENCHMARK(BM_DirectPainting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Keeps the console output and remembers each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double time(const std::string& name) const
-    {
-        const auto found = m_times.find(name);
-        return found == m_times.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

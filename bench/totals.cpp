@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/RatioReporter.h"
+
 #include "documents/Currency.h"
 #include "documents/DatiTotali.h"
 #include "documents/Totali.h"
@@ -90,28 +92,6 @@ static void BM_TotaliDouble(benchmark::State& state)
 }
 BENCHMARK(BM_TotaliDouble);
 
-// Keeps the console output and remembers each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double time(const std::string& name) const
-    {
-        const auto found = m_times.find(name);
-        return found == m_times.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 
 int main(int argc, char** argv)
 {
