@@ -36,6 +36,9 @@ QFont TextBlock::layoutFont(const Font& font)
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Ligatures ("ti", "ft" in Carlito) lose their letters in the PDF's text layer, so a printed list
+    // could no longer be searched or copied: every letter is drawn on its own.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
