@@ -43,6 +43,7 @@
 #include "masterdata/PannelloPromemoria.h"
 #include "masterdata/UElencoArticoli.h"
 #include "masterdata/UElencoClienti.h"
+#include "printing/ElencoReport.h"
 
 namespace {
 
@@ -189,6 +190,29 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
         });
     });
     collegaScorciatoie();
+
+    // "Stampa" of the three lists prints what each tab shows, with its filter.
+    stampaDocumenti = [this] {
+        FiltroDocumenti filtro;
+        filtro.ricerca = ECercaFatture->text();
+        filtro.nomeFattura = CBFattura->text();
+        filtro.nomeProforma = CBFatturaProforma->text();
+        filtro.fattura = CBFattura->isChecked();
+        filtro.proforma = CBFatturaProforma->isChecked();
+        filtro.ricevuta = CBRicevuta->isChecked();
+        filtro.preventivo = CBPreventivo->isChecked();
+        filtro.notaCredito = CBNotaCredito->isChecked();
+        filtro.stato = RGStato->checkedId();
+        filtro.dal = DTStartF->date();
+        filtro.al = DTStopF->date();
+        StampaElencoDocumenti(m_dm, m_dialogs, filtro, this);
+    };
+    m_paginaClienti->stampa = [this] {
+        StampaElencoClienti(m_dm, m_dialogs, m_paginaClienti->ECercaClienti()->text(), this);
+    };
+    m_paginaArticoli->stampa = [this] {
+        StampaElencoArticoli(m_dm, m_dialogs, m_paginaArticoli->ricerca()->text(), this);
+    };
 
     // FormCreate: the version of the program's own file.
     LVersione->setText(QStringLiteral("Brevora ") + TDM::VersioneFile(QApplication::applicationFilePath()));
