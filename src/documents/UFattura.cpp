@@ -35,6 +35,8 @@
 #include "app/TipiDocumento.h"
 #include "app/UDM.h"
 
+#include "printing/EsecuzioneStampa.h"
+
 #include "documents/DatiTotali.h"
 #include "documents/ErroreConversione.h"
 #include "documents/Numerazione.h"
@@ -1082,6 +1084,23 @@ bool TFFattura::SalvaDocumento()
     return true;
 }
 
+void TFFattura::StampaDocumento(const QString& modo)
+{
+    StatoEditore& s = stato();
+    EsecuzioneStampa stampa({.dm = m_dm,
+                             .dialogs = m_dialogs,
+                             .documento = m_TFatture,
+                             .righe = m_TDettArticoli,
+                             .stampaInCorso = s.StampaInCorso,
+                             .salvaDocumento = [this] { return SalvaDocumento(); },
+                             .ricalcola = [this] { BRicalcolaClick(); },
+                             .tipo = s.TipoCorrente,
+                             .nomeTipo = s.NomeTipoCorrente,
+                             .finestra = this,
+                             .mail = clientPosta});
+    stampa.esegui(modo);
+}
+
 void TFFattura::BSalvaClick()
 {
     ui::guard(m_dialogs, [this] { SalvaDocumento(); });
@@ -1178,12 +1197,10 @@ void TFFattura::scorciatoia(int tasto)
         BSalvaClick();
         break;
     case Qt::Key_F11:
-        if (inviaEmail)
-            ui::guard(m_dialogs, [this] { inviaEmail(*this); });
+        ui::guard(m_dialogs, [this] { StampaDocumento(QStringLiteral("email")); });
         break;
     case Qt::Key_F12:
-        if (stampa)
-            ui::guard(m_dialogs, [this] { stampa(*this); });
+        ui::guard(m_dialogs, [this] { StampaDocumento(QStringLiteral("stampa")); });
         break;
     default:
         break;

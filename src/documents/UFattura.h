@@ -22,6 +22,9 @@ class QWidget;
 class TDM;
 struct DatiTotali;
 
+namespace platform {
+class MailClient;
+}
 namespace ui {
 class DateEdit;
 class DBGrid;
@@ -67,9 +70,11 @@ public:
     std::function<std::optional<QVariant>()> apriElencoClienti;
     //! The article list calls the given function for the article the user chooses.
     std::function<void(const AggiungiArticolo&)> apriElencoArticoli;
-    //! Print (F12) and e-mail (F11); absent until printing is built.
-    std::function<void(TFFattura&)> stampa;
-    std::function<void(TFFattura&)> inviaEmail;
+    //! "Stampa (F12)" with \a modo "stampa" (the preview) and "Invia E-Mail (F11)" with "email" (the PDF
+    //! to the mail client): validates the document without writing it and prints it.
+    void StampaDocumento(const QString& modo);
+    //! The mail client of "Invia E-Mail (F11)"; the desktop's own when none is set.
+    platform::MailClient* clientPosta = nullptr;
     //! Generating an invoice from a pro-forma or quotation.
     std::function<void(TFFattura&)> genera;
 
