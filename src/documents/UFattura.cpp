@@ -24,6 +24,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
+#include "ui/CloseRule.h"
 #include "ui/DBGrid.h"
 #include "ui/DateEdit.h"
 #include "ui/EllipsisDelegate.h"
@@ -1120,25 +1121,10 @@ void TFFattura::annullaModifiche()
 
 bool TFFattura::puoChiudere()
 {
-    if (!stato().Modificato) {
-        annullaModifiche();
-        return true;
-    }
-    switch (m_dialogs.ask(QStringLiteral("Sono state effettuate delle modifiche sulla fattura, salvare le modifiche "
-                                         "apportate?"),
-                          true)) {
-    case ui::Dialogs::Answer::Yes: {
-        bool salvato = false;
-        ui::guard(m_dialogs, [&] { salvato = SalvaDocumento(); });
-        return salvato;
-    }
-    case ui::Dialogs::Answer::No:
-        annullaModifiche();
-        return true;
-    case ui::Dialogs::Answer::Cancel:
-        return false;
-    }
-    return false;
+    return ui::mayClose(
+        m_dialogs, stato().Modificato,
+        QStringLiteral("Sono state effettuate delle modifiche sulla fattura, salvare le modifiche apportate?"),
+        [this] { return SalvaDocumento(); }, [this] { annullaModifiche(); });
 }
 
 void TFFattura::closeEvent(QCloseEvent* event)

@@ -16,6 +16,7 @@
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "db/Transaction.h"
+#include "ui/CloseRule.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
@@ -279,23 +280,10 @@ void TFArticolo::BAnnullaClick()
 
 bool TFArticolo::puoChiudere()
 {
-    if (m_invariato)
-        return true;
-    switch (m_dialogs.ask(
-        QStringLiteral("Sono state effettuate delle modifiche sulla scheda dell'articolo, salvare le "
-                       "modifiche apportate?"),
-        true)) {
-    case ui::Dialogs::Answer::Yes: {
-        bool salvato = false;
-        ui::guard(m_dialogs, [&] { salvato = Salva(); });
-        return salvato;
-    }
-    case ui::Dialogs::Answer::No:
-        return true;
-    case ui::Dialogs::Answer::Cancel:
-        return false;
-    }
-    return false;
+    return ui::mayClose(m_dialogs, !m_invariato,
+                        QStringLiteral("Sono state effettuate delle modifiche sulla scheda dell'articolo, salvare "
+                                       "le modifiche apportate?"),
+                        [this] { return Salva(); }, {});
 }
 
 void TFArticolo::concludi()

@@ -17,6 +17,7 @@
 #include "db/Dataset.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
+#include "ui/CloseRule.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
@@ -402,26 +403,10 @@ void TFCliente::ripristinaFiltro()
 
 bool TFCliente::puoChiudere()
 {
-    if (m_invariato) {
-        annullaModifiche();
-        return true;
-    }
-    switch (
-        m_dialogs.ask(QStringLiteral("Sono state effettuate delle modifiche sulla scheda cliente, salvare le "
-                                     "modifiche apportate?"),
-                      true)) {
-    case ui::Dialogs::Answer::Yes: {
-        bool salvato = false;
-        ui::guard(m_dialogs, [&] { salvato = SalvaCliente(); });
-        return salvato;
-    }
-    case ui::Dialogs::Answer::No:
-        annullaModifiche();
-        return true;
-    case ui::Dialogs::Answer::Cancel:
-        return false;
-    }
-    return false;
+    return ui::mayClose(m_dialogs, !m_invariato,
+                        QStringLiteral("Sono state effettuate delle modifiche sulla scheda cliente, salvare le "
+                                       "modifiche apportate?"),
+                        [this] { return SalvaCliente(); }, [this] { annullaModifiche(); });
 }
 
 void TFCliente::closeEvent(QCloseEvent* event)

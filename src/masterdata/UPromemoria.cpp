@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "db/Dataset.h"
+#include "ui/CloseRule.h"
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -178,24 +179,9 @@ bool TFPromemoria::SalvaPromemoria()
 
 bool TFPromemoria::puoChiudere()
 {
-    if (m_invariato) {
-        m_QPromemoria.cancel();
-        return true;
-    }
-    switch (m_dialogs.ask(QStringLiteral("Sono state effettuate delle modifiche, salvare le modifiche apportate?"),
-                          true)) {
-    case ui::Dialogs::Answer::Yes: {
-        bool salvato = false;
-        ui::guard(m_dialogs, [&] { salvato = SalvaPromemoria(); });
-        return salvato;
-    }
-    case ui::Dialogs::Answer::No:
-        m_QPromemoria.cancel();
-        return true;
-    case ui::Dialogs::Answer::Cancel:
-        return false;
-    }
-    return false;
+    return ui::mayClose(m_dialogs, !m_invariato,
+                        QStringLiteral("Sono state effettuate delle modifiche, salvare le modifiche apportate?"),
+                        [this] { return SalvaPromemoria(); }, [this] { m_QPromemoria.cancel(); });
 }
 
 void TFPromemoria::closeEvent(QCloseEvent* event)
