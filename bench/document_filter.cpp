@@ -3,14 +3,11 @@
 // same conditions on the same rows and sums the same figures, so the price of the generic filter stays
 // visible. Prints "ratio: X.XX" (keystroke time / hand-written loop time).
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "support/RatioReporter.h"
 
 #include <QApplication>
 #include <QDate>
@@ -21,7 +18,6 @@
 #include <QTabWidget>
 
 #include "db/Dataset.h"
-#include "db/DbError.h"
 #include "db/Query.h"
 
 #include "app/UDM.h"
@@ -29,31 +25,12 @@
 #include "mainwindow/UMain.h"
 
 #include "support/ScriptedDialogs.h"
-#include "support/TempProgramFolder.h"
+#include "support/ArchivioDocumenti.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
 constexpr int kDocumenti = 100000;
-
-// One statement that numbers its rows inside the engine, as the other list benchmark does: two copies of
-// a recursive list below the engine's recursion limit, multiplied. All five kinds, ten years of dates,
-// suffixes empty, set and NULL, a thousand customer names, some of them NULL.
-const QString kRiempiFatture = QStringLiteral(R"SQL(
-INSERT INTO TFATTURE (ID, RND, ID_CLIENTE, NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, INDIRIZZO, CITTA,
-    PROVINCIA, CAP, PIVA, CFISCALE, NOTE, BANCA, MOD_PAGAMENTO, IMPONIBILE, IMPOSTAPERC, IMPOSTA, IMPORTO,
-    SALDATO, RIVALSACK, RIVALSAVATOT, RIVALSAPERC, SPESEANTICIPATECK, SPESEANTICIPATE, RITENUTAACCCK,
-    RITENUTAACCPERC, RITENUTAACCSUL, RITENUTATOTALE, LEGGEESENZIONE, IMPORTOTOTALE, TIPODOC)
-WITH RECURSIVE R AS (SELECT 0 AS N FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM R WHERE N < 999),
-    CONTATORE AS (SELECT A.N * 100 + B.N AS I FROM R A CROSS JOIN R B WHERE B.N < 100)
-SELECT NULL, CAST(1000000 + I AS VARCHAR(20)), MOD(I, 997) + 1, I / 5 + 1,
-    CASE MOD(I, 3) WHEN 0 THEN '' WHEN 1 THEN '/A' ELSE NULL END,
-    DATEADD(MOD(I, 3650) DAY TO DATE '2010-01-01'),
-    CASE WHEN MOD(I, 101) = 0 THEN NULL ELSE 'Cliente ' || MOD(I, 997) END, 'Via Roma ' || MOD(I, 200),
-    'Milano', 'MI', '20100', '01234567890', 'RSSMRA80A01F205X', 'Pagamento a 30 giorni', 'Banca di Milano',
-    'Rimessa Diretta', MOD(I, 1000) * 1.5, '22', MOD(I, 1000) * 0.33, MOD(I, 1000) * 1.83, MOD(I, 2), 0, 0,
-    4, 0, 0, 0, 20, 100, 0, '', MOD(I, 1000) * 1.83, MOD(I, 5)
-FROM CONTATORE
-)SQL");
 
 // The period covers the ten years of the rows, so the search text alone decides; typing a digit and
 // taking it back alternates between the two texts.
@@ -140,7 +117,6 @@ void BM_CicloAMano(benchmark::State& state)
 }
 BENCHMARK(BM_CicloAMano)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,25 +128,11 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    std::unique_ptr<TempProgramFolder> cartella;
-    std::unique_ptr<TDM> dm;
-    try {
-        cartella = std::make_unique<TempProgramFolder>();
-        dm = cartella->startDataModule();
-        db::Query::execute(dm->TSDatabase, kRiempiFatture);
-        dm->TSDatabase.commit();
-        dm->TSDatabase.start();
-        dm->TFatture.close();
-        dm->TFatture.open();
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", e.message().toLocal8Bit().constData());
+    const auto archivio = ArchivioDocumenti::prepara(kDocumenti);
+    if (!archivio)
         return 1;
-    }
-    if (dm->TFatture.count() != kDocumenti) {
-        std::fprintf(stderr, "attesi %d documenti, trovati %d\n", kDocumenti, dm->TFatture.count());
-        return 1;
-    }
-    g_dm = dm.get();
+    g_dm = &archivio->dm();
+    TDM* dm = g_dm;
     g_righe.reserve(kDocumenti);
     for (int i = 0; i < dm->TFatture.count(); ++i)
         g_righe.push_back(dm->TFatture.rowValues(i));

@@ -4,14 +4,11 @@
 // direct painting time).
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-
-#include "support/RatioReporter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,6 +27,7 @@
 #include "report/Report.h"
 #include "report/ReportTemplate.h"
 #include "report/RowsSource.h"
+#include "support/RatioReporter.h"
 
 namespace {
 
@@ -246,7 +244,6 @@ void BM_DirectPainting(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_DirectPainting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
 
 } // namespace
 

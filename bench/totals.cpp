@@ -1,19 +1,17 @@
 // Totals of a 1,000-line document in the program's currency arithmetic against the same steps in bare
 // doubles, so the price of exact rounding stays visible. Prints "ratio: N" (currency time / double time).
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "support/RatioReporter.h"
-
 #include "documents/Currency.h"
 #include "documents/DatiTotali.h"
 #include "documents/Totali.h"
 #include "documents/TotaliDocumento.h"
+#include "support/RatioReporter.h"
 
 struct RigaBench
 {
@@ -91,7 +89,6 @@ static void BM_TotaliDouble(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tutte.size()));
 }
 BENCHMARK(BM_TotaliDouble);
-
 
 int main(int argc, char** argv)
 {

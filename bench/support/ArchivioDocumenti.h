@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+class TDM;
+class TempProgramFolder;
+
+//! A temporary program folder whose shared document list holds many documents: all five kinds, ten
+//! years of dates, suffixes empty, set and NULL, a thousand customer names (some of them NULL).
+class ArchivioDocumenti
+{
+public:
+    //! Builds the folder with \a documenti documents (at most 100,000); on failure prints why and returns
+    //! nothing.
+    static std::unique_ptr<ArchivioDocumenti> prepara(int documenti);
+    ~ArchivioDocumenti();
+
+    TDM& dm() const { return *m_dm; }
+
+private:
+    ArchivioDocumenti() = default;
+
+    std::unique_ptr<TempProgramFolder> m_cartella;
+    std::unique_ptr<TDM> m_dm;
+};
