@@ -25,6 +25,7 @@
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "ui/CloseRule.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/DateEdit.h"
 #include "ui/EllipsisDelegate.h"
@@ -84,13 +85,6 @@ StatoEditore& stato()
     return StatoEditore::istanza();
 }
 
-QLabel* etichetta(const QString& testo, QWidget* compagno)
-{
-    auto* l = new QLabel(testo);
-    l->setBuddy(compagno);
-    return l;
-}
-
 QComboBox* lista(const QString& nome, const QStringList& voci, bool modificabile)
 {
     auto* c = new QComboBox;
@@ -111,14 +105,6 @@ QLineEdit* importo(const QString& nome)
     return e;
 }
 
-QPushButton* pulsante(const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 std::runtime_error dataNonValida(const QString& testo)
 {
     return std::runtime_error(QStringLiteral("'%1' non è una data valida.").arg(testo).toStdString());
@@ -132,24 +118,24 @@ bool spuntato(const QVariant& v)
 } // namespace
 
 TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
-    , m_dialogs(dialogs)
-    , m_TSTFatture(dm.Database)
-    , m_TFatture(m_TSTFatture, QStringLiteral("SELECT * FROM TFATTURE WHERE RND = :RND"), QStringLiteral("TFATTURE"),
-                 opzioniDocumento())
-    , m_TDettArticoli(m_TSTFatture,
-                      QStringLiteral("SELECT ID, ID_ARTICOLO, RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, "
-                                     "IMPORTO_NETTO FROM TDETTFATTURE WHERE RND_FATTURA = :RNDFT"),
-                      QStringLiteral("TDETTFATTURE"), opzioniRighe())
-    , m_TClienti(dm.TSDatabase,
-                 QStringLiteral("SELECT ID, RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA, CAP, PIVA, CFISCALE, FAX, "
-                                "TEL1, TEL2, EMAIL, WEB, NOTE FROM TCLIENTI ORDER BY RAGIONE_SOCIALE"),
-                 QStringLiteral("TCLIENTI"), soloLettura())
-    , m_TSArticoli(dm.Database)
-    , m_TArticoli(m_TSArticoli,
-                  QStringLiteral("SELECT ID, CODICE, DESCRIZIONE, IVA, PREZZO FROM TARTICOLI ORDER BY CODICE"),
-                  QStringLiteral("TARTICOLI"), soloLettura())
+    : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_TSTFatture(dm.Database),
+      m_TFatture(m_TSTFatture, QStringLiteral("SELECT * FROM TFATTURE WHERE RND = :RND"),
+                 QStringLiteral("TFATTURE"), opzioniDocumento()),
+      m_TDettArticoli(
+          m_TSTFatture,
+          QStringLiteral("SELECT ID, ID_ARTICOLO, RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, "
+                         "IMPORTO_NETTO FROM TDETTFATTURE WHERE RND_FATTURA = :RNDFT"),
+          QStringLiteral("TDETTFATTURE"), opzioniRighe()),
+      m_TClienti(
+          dm.TSDatabase,
+          QStringLiteral("SELECT ID, RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA, CAP, PIVA, CFISCALE, FAX, "
+                         "TEL1, TEL2, EMAIL, WEB, NOTE FROM TCLIENTI ORDER BY RAGIONE_SOCIALE"),
+          QStringLiteral("TCLIENTI"), soloLettura()),
+      m_TSArticoli(dm.Database),
+      m_TArticoli(
+          m_TSArticoli,
+          QStringLiteral("SELECT ID, CODICE, DESCRIZIONE, IVA, PREZZO FROM TARTICOLI ORDER BY CODICE"),
+          QStringLiteral("TARTICOLI"), soloLettura())
 {
     setObjectName(QStringLiteral("FFattura"));
     setModal(true);
@@ -200,14 +186,15 @@ void TFFattura::creaControlli()
     principale->addWidget(creaPannelloInferiore());
 
     // The window sees these keys before its controls do.
-    for (const int tasto : {int(Qt::Key_F5), int(Qt::Key_F9), int(Qt::Key_F10), int(Qt::Key_F11), int(Qt::Key_F12)}) {
+    for (const int tasto :
+         {int(Qt::Key_F5), int(Qt::Key_F9), int(Qt::Key_F10), int(Qt::Key_F11), int(Qt::Key_F12)}) {
         auto* s = new QShortcut(QKeySequence(tasto), this);
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, [this, tasto] { scorciatoia(tasto); });
     }
 
-    const QList<QWidget*> ordine = {ENumero, CBSuffisso, EData, CBIntestario, BElenco, CBSaldato, CBModPagamento,
-                                    PCDocumento};
+    const QList<QWidget*> ordine = {ENumero, CBSuffisso, EData,          CBIntestario,
+                                    BElenco, CBSaldato,  CBModPagamento, PCDocumento};
     for (int i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 }
@@ -237,31 +224,32 @@ QWidget* TFFattura::creaIntestazione()
     CBIntestario->setEditable(true);
     CBIntestario->setInsertPolicy(QComboBox::NoInsert);
     CBIntestario->setMinimumWidth(320);
-    BElenco = pulsante(QStringLiteral("BElenco"), QStringLiteral("Elenco"));
+    BElenco = ui::commandButton(QStringLiteral("BElenco"), QStringLiteral("Elenco"));
     CBModPagamento = lista(QStringLiteral("CBModPagamento"), {}, true);
     CBModPagamento->setMinimumWidth(200);
 
-    g->addWidget(etichetta(QStringLiteral("Numero:"), ENumero), 0, 0);
+    g->addWidget(ui::captionLabel(QStringLiteral("Numero:"), ENumero), 0, 0);
     auto* numero = new QHBoxLayout;
     numero->addWidget(ENumero);
     numero->addWidget(CBSuffisso);
     numero->addSpacing(16);
-    numero->addWidget(etichetta(QStringLiteral("Data:"), EData));
+    numero->addWidget(ui::captionLabel(QStringLiteral("Data:"), EData));
     numero->addWidget(EData);
     numero->addStretch(1);
     numero->addWidget(CBSaldato);
     g->addLayout(numero, 0, 1, 1, 3);
 
-    g->addWidget(etichetta(QStringLiteral("Intestatario:"), CBIntestario), 1, 0);
+    g->addWidget(ui::captionLabel(QStringLiteral("Intestatario:"), CBIntestario), 1, 0);
     auto* cliente = new QHBoxLayout;
     cliente->addWidget(CBIntestario, 1);
     cliente->addWidget(BElenco);
     g->addLayout(cliente, 1, 1);
-    g->addWidget(etichetta(QStringLiteral("Mod. Pagamento:"), CBModPagamento), 1, 2);
+    g->addWidget(ui::captionLabel(QStringLiteral("Mod. Pagamento:"), CBModPagamento), 1, 2);
     g->addWidget(CBModPagamento, 1, 3);
     g->setColumnStretch(1, 1);
 
-    connect(BElenco, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BElencoClick(); }); });
+    connect(BElenco, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BElencoClick(); }); });
     connect(CBSuffisso, &QComboBox::textActivated, this,
             [this](const QString& t) { ui::guard(m_dialogs, [&] { CBSuffissoChange(t); }); });
     return box;
@@ -280,9 +268,9 @@ QWidget* TFFattura::creaRighe()
     v->addWidget(DBGArticoli, 1);
 
     auto* pulsanti = new QHBoxLayout;
-    BAggiungiRiga = pulsante(QStringLiteral("BAggiungiRiga"), QStringLiteral("Aggiungi Riga"));
-    BEliminaRiga = pulsante(QStringLiteral("BEliminaRiga"), QStringLiteral("Elimina Riga"));
-    BServizi = pulsante(QStringLiteral("BServizi"), QStringLiteral("Servizi/Articoli"));
+    BAggiungiRiga = ui::commandButton(QStringLiteral("BAggiungiRiga"), QStringLiteral("Aggiungi Riga"));
+    BEliminaRiga = ui::commandButton(QStringLiteral("BEliminaRiga"), QStringLiteral("Elimina Riga"));
+    BServizi = ui::commandButton(QStringLiteral("BServizi"), QStringLiteral("Servizi/Articoli"));
     pulsanti->addWidget(BAggiungiRiga);
     pulsanti->addWidget(BEliminaRiga);
     pulsanti->addStretch(1);
@@ -298,7 +286,7 @@ QWidget* TFFattura::creaRighe()
     MDescrizione = new QPlainTextEdit;
     MDescrizione->setObjectName(QStringLiteral("MDescrizione"));
     MDescrizione->setAccessibleName(QStringLiteral("DESCRIZIONE"));
-    BConferma = pulsante(QStringLiteral("BConferma"), QStringLiteral("Conferma"));
+    BConferma = ui::commandButton(QStringLiteral("BConferma"), QStringLiteral("Conferma"));
     pv->addWidget(MDescrizione, 1);
     pv->addWidget(BConferma, 0, Qt::AlignRight);
     PDescrizione->hide();
@@ -307,7 +295,8 @@ QWidget* TFFattura::creaRighe()
             [this] { ui::guard(m_dialogs, [this] { BAggiungiRigaClick(); }); });
     connect(BEliminaRiga, &QPushButton::clicked, this,
             [this] { ui::guard(m_dialogs, [this] { BEliminaRigaClick(); }); });
-    connect(BServizi, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BServiziClick(); }); });
+    connect(BServizi, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BServiziClick(); }); });
     connect(BConferma, &QPushButton::clicked, this, [this] { BConfermaClick(); });
     connect(MDescrizione, &QPlainTextEdit::textChanged, this, [this] {
         if (!PDescrizione->isVisible() || m_TDettArticoli.recordIndex() < 0)
@@ -338,8 +327,9 @@ QWidget* TFFattura::creaPannelloInferiore()
     CBImpostaPerc->lineEdit()->installEventFilter(this);
     CBSpeseAnticipate = new QCheckBox(QStringLiteral("Spese anticipate esenti IVA"));
     CBSpeseAnticipate->setObjectName(QStringLiteral("CBSpeseAnticipate"));
-    CBLeggeEsenzione = lista(QStringLiteral("CBLeggeEsenzione"),
-                             {"Art. 10 D.p.r. 633/72", "Art. 15 D.p.r. 633/72", "Art. 74 D.p.r. 633/72"}, true);
+    CBLeggeEsenzione =
+        lista(QStringLiteral("CBLeggeEsenzione"),
+              {"Art. 10 D.p.r. 633/72", "Art. 15 D.p.r. 633/72", "Art. 74 D.p.r. 633/72"}, true);
     CBLeggeEsenzione->setAccessibleName(QStringLiteral("Riferimento di legge"));
     CBRitenuta = new QCheckBox(QStringLiteral("Ritenuta d'acconto %"));
     CBRitenuta->setObjectName(QStringLiteral("CBRitenuta"));
@@ -353,17 +343,17 @@ QWidget* TFFattura::creaPannelloInferiore()
     CBTrattenutaSul = lista(QStringLiteral("CBTrattenutaSul"), {"50", "75", "100"}, true);
     CBPrezziNetti = new QCheckBox(QStringLiteral("Inserimento prezzi netti"));
     CBPrezziNetti->setObjectName(QStringLiteral("CBPrezziNetti"));
-    for (QComboBox* c : {CBRivalsaPerc, CBImpostaPerc, CBRitenutaPerc, CBRitenutaSul, CBTrattenutaPerc,
-                         CBTrattenutaSul})
+    for (QComboBox* c :
+         {CBRivalsaPerc, CBImpostaPerc, CBRitenutaPerc, CBRitenutaSul, CBTrattenutaPerc, CBTrattenutaSul})
         c->setFixedWidth(54);
 
-    auto* sulRitenuta = etichetta(QStringLiteral("sul %"), CBRitenutaSul);
-    auto* sulTrattenuta = etichetta(QStringLiteral("sul %"), CBTrattenutaSul);
+    auto* sulRitenuta = ui::captionLabel(QStringLiteral("sul %"), CBRitenutaSul);
+    auto* sulTrattenuta = ui::captionLabel(QStringLiteral("sul %"), CBTrattenutaSul);
     g->setContentsMargins(6, 4, 6, 4);
     g->setHorizontalSpacing(4);
     g->addWidget(CBRivalsa, 0, 0);
     g->addWidget(CBRivalsaPerc, 0, 1);
-    g->addWidget(etichetta(QStringLiteral("Imposta (IVA) %"), CBImpostaPerc), 1, 0);
+    g->addWidget(ui::captionLabel(QStringLiteral("Imposta (IVA) %"), CBImpostaPerc), 1, 0);
     g->addWidget(CBImpostaPerc, 1, 1);
     g->addWidget(CBSpeseAnticipate, 2, 0, 1, 4);
     g->addWidget(CBLeggeEsenzione, 3, 0, 1, 4);
@@ -403,7 +393,7 @@ QWidget* TFFattura::creaPannelloInferiore()
         {QStringLiteral("Importo Netto"), EImportoNetto},
     };
     for (int i = 0; i < righe.size(); ++i) {
-        auto* l = etichetta(righe[i].first, righe[i].second);
+        auto* l = ui::captionLabel(righe[i].first, righe[i].second);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (i >= 6) {
             QFont grassetto = l->font();
@@ -418,12 +408,12 @@ QWidget* TFFattura::creaPannelloInferiore()
 
     // Commands.
     auto* comandi = new QVBoxLayout;
-    BGenera = pulsante(QStringLiteral("BGenera"), QStringLiteral("Genera"));
-    BInviaEmail = pulsante(QStringLiteral("BInviaEmail"), QStringLiteral("Invia E-Mail (F11)"));
-    BStampa = pulsante(QStringLiteral("BStampa"), QStringLiteral("Stampa (F12)"));
-    BRicalcola = pulsante(QStringLiteral("BRicalcola"), QStringLiteral("Ricalcola (F5)"));
-    BAnnulla = pulsante(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
-    BSalva = pulsante(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
+    BGenera = ui::commandButton(QStringLiteral("BGenera"), QStringLiteral("Genera"));
+    BInviaEmail = ui::commandButton(QStringLiteral("BInviaEmail"), QStringLiteral("Invia E-Mail (F11)"));
+    BStampa = ui::commandButton(QStringLiteral("BStampa"), QStringLiteral("Stampa (F12)"));
+    BRicalcola = ui::commandButton(QStringLiteral("BRicalcola"), QStringLiteral("Ricalcola (F5)"));
+    BAnnulla = ui::commandButton(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
+    BSalva = ui::commandButton(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
     comandi->setSpacing(4);
     for (QPushButton* b : {BGenera, BInviaEmail, BStampa, BRicalcola, BAnnulla, BSalva}) {
         b->setMinimumWidth(122);
@@ -432,7 +422,8 @@ QWidget* TFFattura::creaPannelloInferiore()
     comandi->addStretch(1);
     h->addLayout(comandi);
 
-    connect(BRicalcola, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BRicalcolaClick(); }); });
+    connect(BRicalcola, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BRicalcolaClick(); }); });
     connect(BSalva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
     connect(BAnnulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
     connect(BStampa, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F12); });
@@ -487,9 +478,9 @@ void TFFattura::collegaDati()
 
     // What the user changes by hand marks the document modified; the tax boxes and rates alone do not.
     static const QStringList segnanoModifica = {
-        "NUMERO",       "DATA",          "SALDATO",        "MOD_PAGAMENTO",   "NOTE",           "IMPONIBILE",
-        "RIVALSAVATOT", "IMPOSTA",       "SPESEANTICIPATE", "RITENUTATOTALE", "TRATTENUTATOTALE", "IMPORTOTOTALE",
-        "IMPORTO"};
+        "NUMERO",           "DATA",          "SALDATO", "MOD_PAGAMENTO",   "NOTE",
+        "IMPONIBILE",       "RIVALSAVATOT",  "IMPOSTA", "SPESEANTICIPATE", "RITENUTATOTALE",
+        "TRATTENUTATOTALE", "IMPORTOTOTALE", "IMPORTO"};
     connect(m_binder, &ui::FieldBinder::userChanged, this, [this](const QString& campo) {
         if (campo == QLatin1String("ID_CLIENTE")) {
             ui::guard(m_dialogs, [this] { CBIntestarioChange(); });
@@ -537,11 +528,12 @@ void TFFattura::collegaDati()
         ui::guard(m_dialogs, [&] { articoloScelto(id); });
     };
     DBGArticoli->setItemDelegateForColumn(kColonnaCodice, codici);
-    DBGArticoli->setItemDelegateForColumn(
-        kColonnaDescrizione, new ui::EllipsisDelegate([this](const QModelIndex& cella) {
-            DBGArticoli->setCurrentIndex(cella);
-            BDescrizioneClick();
-        }, DBGArticoli));
+    DBGArticoli->setItemDelegateForColumn(kColonnaDescrizione, new ui::EllipsisDelegate(
+                                                                   [this](const QModelIndex& cella) {
+                                                                       DBGArticoli->setCurrentIndex(cella);
+                                                                       BDescrizioneClick();
+                                                                   },
+                                                                   DBGArticoli));
 
     db::DatasetModel* modello = DBGArticoli->datasetModel();
     modello->beforeSet = [this](int, const Colonna& colonna, QVariant& valore) {
@@ -706,24 +698,34 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
         m_TFatture.setValue(QStringLiteral("SUFFISSO"), suffisso);
         m_TFatture.setValue(QStringLiteral("NUMERO"),
                             ProssimoNumero(m_dm.TSDatabase, QDate::currentDate(), suffisso, tipo));
-        for (const char* campo : {"SALDATO", "RIVALSACK", "RITENUTAACCCK", "TRATTENUTACK", "SPESEANTICIPATECK"})
+        for (const char* campo :
+             {"SALDATO", "RIVALSACK", "RITENUTAACCCK", "TRATTENUTACK", "SPESEANTICIPATECK"})
             m_TFatture.setValue(QString::fromLatin1(campo), 0);
         for (const char* campo : {"IMPONIBILE", "IMPORTO", "IMPORTOTOTALE"})
             m_TFatture.setValue(QString::fromLatin1(campo), 0.0);
-        m_TFatture.setValue(QStringLiteral("IMPOSTAPERC"), opzione(QStringLiteral("IVAPREDEFINITA")).toString());
+        m_TFatture.setValue(QStringLiteral("IMPOSTAPERC"),
+                            opzione(QStringLiteral("IVAPREDEFINITA")).toString());
         m_TFatture.setValue(QStringLiteral("RIVALSAPERC"), opzione(QStringLiteral("ALIQUOTARIVALSA")));
-        m_TFatture.setValue(QStringLiteral("RITENUTAACCPERC"), opzione(QStringLiteral("RITENUTAACCONTOPERCENTUALE")));
-        m_TFatture.setValue(QStringLiteral("RITENUTAACCSUL"), opzione(QStringLiteral("RITENUTAACCONTOSUIMPONIBILE")));
+        m_TFatture.setValue(QStringLiteral("RITENUTAACCPERC"),
+                            opzione(QStringLiteral("RITENUTAACCONTOPERCENTUALE")));
+        m_TFatture.setValue(QStringLiteral("RITENUTAACCSUL"),
+                            opzione(QStringLiteral("RITENUTAACCONTOSUIMPONIBILE")));
         m_TFatture.setValue(QStringLiteral("TIPODOC"), tipo);
-        m_TFatture.setValue(QStringLiteral("TRATTENUTPERC"), opzione(QStringLiteral("TRATTENUTAPERCENTUALE")));
-        m_TFatture.setValue(QStringLiteral("TRATTENUTASUL"), opzione(QStringLiteral("TRATTENUTASUIMPONIBILE")));
-        m_TFatture.setValue(QStringLiteral("RITENUTAACCCK"), opzione(QStringLiteral("RITENUTAACCONTOPREDDOC")).toInt());
-        m_TFatture.setValue(QStringLiteral("TRATTENUTACK"), opzione(QStringLiteral("TRATTENUTAPREDDOC")).toInt());
+        m_TFatture.setValue(QStringLiteral("TRATTENUTPERC"),
+                            opzione(QStringLiteral("TRATTENUTAPERCENTUALE")));
+        m_TFatture.setValue(QStringLiteral("TRATTENUTASUL"),
+                            opzione(QStringLiteral("TRATTENUTASUIMPONIBILE")));
+        m_TFatture.setValue(QStringLiteral("RITENUTAACCCK"),
+                            opzione(QStringLiteral("RITENUTAACCONTOPREDDOC")).toInt());
+        m_TFatture.setValue(QStringLiteral("TRATTENUTACK"),
+                            opzione(QStringLiteral("TRATTENUTAPREDDOC")).toInt());
         const bool nuova = tipo == TipiDocumento::Fattura || tipo == TipiDocumento::Ricevuta ||
                            tipo == TipiDocumento::NotaCredito;
         setWindowTitle((nuova ? QStringLiteral("Nuova ") : QStringLiteral("Nuovo ")) + s.NomeTipoCorrente);
-        m_TFatture.setValue(QStringLiteral("NOTE"), opzione(QStringLiteral("NOTE_DOC%1").arg(tipo)).toString());
-        m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"), opzione(QStringLiteral("MODPAGAMENTO")).toString());
+        m_TFatture.setValue(QStringLiteral("NOTE"),
+                            opzione(QStringLiteral("NOTE_DOC%1").arg(tipo)).toString());
+        m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"),
+                            opzione(QStringLiteral("MODPAGAMENTO")).toString());
         BGenera->setEnabled(false);
     } else {
         // 4. An existing document, in editing at once.
@@ -735,7 +737,8 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
         m_TFatture.edit();
         setWindowTitle(QStringLiteral("Modifica ") + s.NomeTipoCorrente);
         // A NULL suffix or payment method becomes the empty text.
-        m_TFatture.setValue(QStringLiteral("SUFFISSO"), m_TFatture.value(QStringLiteral("SUFFISSO")).toString());
+        m_TFatture.setValue(QStringLiteral("SUFFISSO"),
+                            m_TFatture.value(QStringLiteral("SUFFISSO")).toString());
         m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"),
                             m_TFatture.value(QStringLiteral("MOD_PAGAMENTO")).toString());
         BGenera->setEnabled(true);
@@ -783,27 +786,29 @@ void TFFattura::impostaDidascalie()
 void TFFattura::riempiSuffissi()
 {
     CBSuffisso->clear();
-    if (db::Query::scalar(m_dm.TSDatabase, QStringLiteral("SELECT COUNT(ID) AS TOT FROM TSUFFISSI")).toInt() > 0)
+    if (db::Query::scalar(m_dm.TSDatabase, QStringLiteral("SELECT COUNT(ID) AS TOT FROM TSUFFISSI")).toInt() >
+        0)
         CBSuffisso->addItem(QString());
     db::Query q(m_dm.TSDatabase, QStringLiteral("SELECT DESCRIZIONE FROM TSUFFISSI ORDER BY DESCRIZIONE"));
     q.exec();
     while (q.next())
         CBSuffisso->addItem(q.value(0).toString());
-    CBSuffisso->setCurrentIndex(CBSuffisso->findText(m_TFatture.value(QStringLiteral("SUFFISSO")).toString(),
-                                                     Qt::MatchExactly));
+    CBSuffisso->setCurrentIndex(
+        CBSuffisso->findText(m_TFatture.value(QStringLiteral("SUFFISSO")).toString(), Qt::MatchExactly));
 }
 
 void TFFattura::riempiPagamenti(bool nuovo)
 {
     CBModPagamento->clear();
-    if (db::Query::scalar(m_dm.TSDatabase, QStringLiteral("SELECT COUNT(ID) AS TOT FROM TPAGAMENTI")).toInt() > 0)
+    if (db::Query::scalar(m_dm.TSDatabase, QStringLiteral("SELECT COUNT(ID) AS TOT FROM TPAGAMENTI"))
+            .toInt() > 0)
         CBModPagamento->addItem(QString());
     const QString attuale = m_TFatture.value(QStringLiteral("MOD_PAGAMENTO")).toString();
-    const QString sql =
-        nuovo ? QStringLiteral("SELECT DESCRIZIONE FROM TPAGAMENTI ORDER BY DESCRIZIONE")
-              : QStringLiteral("SELECT DESCRIZIONE FROM TPAGAMENTI WHERE DESCRIZIONE <> ") + db::SqlLiteral::quote(attuale) +
-                    QStringLiteral(" UNION SELECT ") + db::SqlLiteral::quote(attuale) +
-                    QStringLiteral(" AS DESCRIZIONE FROM TPAGAMENTI ORDER BY 1");
+    const QString sql = nuovo ? QStringLiteral("SELECT DESCRIZIONE FROM TPAGAMENTI ORDER BY DESCRIZIONE")
+                              : QStringLiteral("SELECT DESCRIZIONE FROM TPAGAMENTI WHERE DESCRIZIONE <> ") +
+                                    db::SqlLiteral::quote(attuale) + QStringLiteral(" UNION SELECT ") +
+                                    db::SqlLiteral::quote(attuale) +
+                                    QStringLiteral(" AS DESCRIZIONE FROM TPAGAMENTI ORDER BY 1");
     db::Query q(m_dm.TSDatabase, sql);
     q.exec();
     while (q.next())
@@ -836,14 +841,16 @@ void TFFattura::CBIntestarioChange()
     const QVariant id = m_TFatture.value(QStringLiteral("ID_CLIENTE"));
     if (id.isNull())
         return;
-    db::Query q(m_dm.TSDatabase,
-                QStringLiteral("SELECT INDIRIZZO,CITTA,PROVINCIA,CAP,PIVA,CFISCALE,RAGIONE_SOCIALE FROM TCLIENTI "
-                               "WHERE ID = ") +
-                    db::SqlLiteral::quote(id.toString()));
+    db::Query q(
+        m_dm.TSDatabase,
+        QStringLiteral("SELECT INDIRIZZO,CITTA,PROVINCIA,CAP,PIVA,CFISCALE,RAGIONE_SOCIALE FROM TCLIENTI "
+                       "WHERE ID = ") +
+            db::SqlLiteral::quote(id.toString()));
     q.exec();
     if (!q.next())
         return;
-    for (const char* campo : {"RAGIONE_SOCIALE", "INDIRIZZO", "CITTA", "PROVINCIA", "CAP", "PIVA", "CFISCALE"}) {
+    for (const char* campo :
+         {"RAGIONE_SOCIALE", "INDIRIZZO", "CITTA", "PROVINCIA", "CAP", "PIVA", "CFISCALE"}) {
         const QString c = QString::fromLatin1(campo);
         m_TFatture.setValue(c, q.value(c).toString());
     }
@@ -898,9 +905,8 @@ void TFFattura::BServiziClick()
 {
     if (!apriElencoArticoli)
         return;
-    apriElencoArticoli([this](const QVariant& id, const QString& codice, const QString& descrizione, double prezzo) {
-        aggiungiArticolo(id, codice, descrizione, prezzo);
-    });
+    apriElencoArticoli([this](const QVariant& id, const QString& codice, const QString& descrizione,
+                              double prezzo) { aggiungiArticolo(id, codice, descrizione, prezzo); });
     // Articles added or changed in the list appear in the code column.
     m_TArticoli.refresh();
     m_TDettArticoli.recalculate();
@@ -969,8 +975,8 @@ void TFFattura::prezzoDigitato(const QVariant& valore)
 void TFFattura::CBPrezziNettiClick()
 {
     m_prezziNetti = CBPrezziNetti->isChecked();
-    DBGArticoli->datasetModel()->setColumnField(kColonnaPrezzo, m_prezziNetti ? QStringLiteral("IMPORTO_NETTO")
-                                                                               : QStringLiteral("IMPORTO"));
+    DBGArticoli->datasetModel()->setColumnField(
+        kColonnaPrezzo, m_prezziNetti ? QStringLiteral("IMPORTO_NETTO") : QStringLiteral("IMPORTO"));
 }
 
 void TFFattura::BDescrizioneClick()
@@ -989,7 +995,8 @@ void TFFattura::BConfermaClick()
     PDescrizione->hide();
     DBGArticoli->setFocus();
     if (m_TDettArticoli.recordIndex() >= 0)
-        DBGArticoli->setCurrentIndex(DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), kColonnaDescrizione));
+        DBGArticoli->setCurrentIndex(
+            DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), kColonnaDescrizione));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1033,9 +1040,10 @@ bool TFFattura::SalvaDocumento()
     const QString suffisso = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
 
     // 6. A number already used in the series.
-    if (numero != s.NumeroSalvato && !NumeroDisponibile(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
-        const auto risposta = m_dialogs.ask(
-            QStringLiteral("Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?"));
+    if (numero != s.NumeroSalvato &&
+        !NumeroDisponibile(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
+        const auto risposta = m_dialogs.ask(QStringLiteral(
+            "Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?"));
         if (risposta == ui::Dialogs::Answer::Yes) {
             m_TFatture.setValue(QStringLiteral("NUMERO"),
                                 ProssimoNumero(m_dm.TSDatabase, data, suffisso, s.TipoCorrente));
@@ -1045,11 +1053,13 @@ bool TFFattura::SalvaDocumento()
     }
 
     // 7. Numbers and dates progress together.
-    const bool invariato = QString::number(numero) + suffisso == QString::number(s.NumeroSalvato) + s.SuffissoSalvato &&
-                           data == s.DataSalvata;
+    const bool invariato =
+        QString::number(numero) + suffisso == QString::number(s.NumeroSalvato) + s.SuffissoSalvato &&
+        data == s.DataSalvata;
     if (!invariato && !VerificaProgressione(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
-        m_dialogs.info(QStringLiteral("Attenzione, impossibile assegnare il numero e la data al documento, le regole "
-                                      "di progressione non sono corrette."));
+        m_dialogs.info(
+            QStringLiteral("Attenzione, impossibile assegnare il numero e la data al documento, le regole "
+                           "di progressione non sono corrette."));
         ENumero->setFocus();
         return false;
     }
@@ -1123,7 +1133,8 @@ bool TFFattura::puoChiudere()
 {
     return ui::mayClose(
         m_dialogs, stato().Modificato,
-        QStringLiteral("Sono state effettuate delle modifiche sulla fattura, salvare le modifiche apportate?"),
+        QStringLiteral(
+            "Sono state effettuate delle modifiche sulla fattura, salvare le modifiche apportate?"),
         [this] { return SalvaDocumento(); }, [this] { annullaModifiche(); });
 }
 
@@ -1164,7 +1175,8 @@ bool TFFattura::eventFilter(QObject* watched, QEvent* event)
     if (watched == CBImpostaPerc->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* tasto = static_cast<QKeyEvent*>(event);
         const QString testo = tasto->text();
-        if (!testo.isEmpty() && testo.at(0).isPrint() && !(testo.at(0) >= QLatin1Char('0') && testo.at(0) <= QLatin1Char('9')))
+        if (!testo.isEmpty() && testo.at(0).isPrint() &&
+            !(testo.at(0) >= QLatin1Char('0') && testo.at(0) <= QLatin1Char('9')))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -29,6 +29,7 @@
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -61,8 +62,10 @@ db::Dataset::Options opzioniRecenti()
 }
 
 const QString kSelectRecenti = QStringLiteral(
-    "SELECT ID, RND, ID_CLIENTE, NUMERO || '' || SUFFISSO AS NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, INDIRIZZO, "
-    "CITTA, PROVINCIA, CAP, PIVA, CFISCALE, NOTE, BANCA, MOD_PAGAMENTO, IMPONIBILE, IMPOSTAPERC, IMPOSTA, IMPORTO, "
+    "SELECT ID, RND, ID_CLIENTE, NUMERO || '' || SUFFISSO AS NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, "
+    "INDIRIZZO, "
+    "CITTA, PROVINCIA, CAP, PIVA, CFISCALE, NOTE, BANCA, MOD_PAGAMENTO, IMPONIBILE, IMPOSTAPERC, IMPOSTA, "
+    "IMPORTO, "
     "SALDATO, RIVALSACK, RIVALSAVATOT, RIVALSAPERC, SPESEANTICIPATECK, SPESEANTICIPATE, RITENUTAACCCK, "
     "RITENUTAACCPERC, RITENUTAACCSUL, RITENUTATOTALE, LEGGEESENZIONE, IMPORTOTOTALE, TIPODOC "
     "FROM TFATTURE WHERE DATA >= CURRENT_TIMESTAMP - 30");
@@ -71,11 +74,7 @@ const QString kSelectRecenti = QStringLiteral(
 class Immagine : public QWidget
 {
 public:
-    Immagine(const QString& risorsa, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_svg(risorsa)
-    {
-    }
+    Immagine(const QString& risorsa, QWidget* parent = nullptr) : QWidget(parent), m_svg(risorsa) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -92,17 +91,9 @@ QLabel* titoloPannello(const QString& testo)
 {
     auto* l = new QLabel(testo);
     l->setObjectName(QStringLiteral("TitoloPannello"));
-    l->setStyleSheet(QStringLiteral("QLabel { background: #0B5C7A; color: white; font-weight: bold; padding: 5px 8px; }"));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { background: #0B5C7A; color: white; font-weight: bold; padding: 5px 8px; }"));
     return l;
-}
-
-QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona = QString())
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    if (!icona.isEmpty())
-        b->setIcon(QIcon(icona));
-    return b;
 }
 
 QString euro(const Currency& somma)
@@ -119,10 +110,9 @@ static void inizializzaRisorse()
 }
 
 TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent)
-    , QFatture(dm.TSDatabase, kSelectRecenti, QStringLiteral("TFATTURE"), opzioniRecenti())
-    , m_dm(dm)
-    , m_dialogs(dialogs)
+    : QMainWindow(parent),
+      QFatture(dm.TSDatabase, kSelectRecenti, QStringLiteral("TFATTURE"), opzioniRecenti()), m_dm(dm),
+      m_dialogs(dialogs)
 {
     inizializzaRisorse();
     setObjectName(QStringLiteral("FMain"));
@@ -155,7 +145,8 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     m_paginaArticoli->setObjectName(QStringLiteral("TabSheet3"));
     TabSheet3 = m_paginaArticoli;
     PageControl1->addTab(TabSheet5, QIcon(QStringLiteral(":/icons/home.svg")), QStringLiteral("Home"));
-    PageControl1->addTab(Documenti, QIcon(QStringLiteral(":/icons/documenti.svg")), QStringLiteral("Documenti"));
+    PageControl1->addTab(Documenti, QIcon(QStringLiteral(":/icons/documenti.svg")),
+                         QStringLiteral("Documenti"));
     PageControl1->addTab(TabSheet2, QIcon(QStringLiteral(":/icons/clienti.svg")), QStringLiteral("Clienti"));
     PageControl1->addTab(TabSheet3, QIcon(QStringLiteral(":/icons/articoli.svg")),
                          QStringLiteral("Servizi/Articoli"));
@@ -250,8 +241,9 @@ QWidget* TFMain::creaBanner()
     };
     suiButton4 = bottone(QStringLiteral("suiButton4"), QStringLiteral("Impostazioni"),
                          QStringLiteral(":/icons/impostazioni.svg"));
-    BVerificaAggiornamenti = bottone(QStringLiteral("BVerificaAggiornamenti"), QStringLiteral("Aggiornamenti"),
-                                     QStringLiteral(":/icons/aggiornamenti.svg"));
+    BVerificaAggiornamenti =
+        bottone(QStringLiteral("BVerificaAggiornamenti"), QStringLiteral("Aggiornamenti"),
+                QStringLiteral(":/icons/aggiornamenti.svg"));
     suiButton3 = bottone(QStringLiteral("suiButton3"), QStringLiteral("Informazioni"),
                          QStringLiteral(":/icons/informazioni.svg"));
     connect(suiButton4, &QToolButton::clicked, this, [this] {
@@ -279,27 +271,31 @@ QFrame* TFMain::creaPannelloNuovi(const QString& nome, QList<QPushButton*>& coll
     auto* pannello = new QFrame;
     pannello->setObjectName(nome);
     pannello->setFrameShape(QFrame::StyledPanel);
-    pannello->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9DB7C4; }").arg(nome));
+    pannello->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9DB7C4; }").arg(nome));
     auto* v = new QVBoxLayout(pannello);
     v->addWidget(titoloPannello(QStringLiteral("Documenti")));
     const QStringList testi = {QStringLiteral("Fattura (F2)"), QStringLiteral("Fattura proforma (F3)"),
                                QStringLiteral("Ricevuta Fiscale (F4)"), QStringLiteral("Preventivo (F5)"),
                                QStringLiteral("Nota Credito (F6)")};
-    const QStringList nomi = {QStringLiteral("BFattura"), QStringLiteral("BProforma"), QStringLiteral("BRicevuta"),
-                              QStringLiteral("BPreventivo"), QStringLiteral("BNotaCredito")};
+    const QStringList nomi = {QStringLiteral("BFattura"), QStringLiteral("BProforma"),
+                              QStringLiteral("BRicevuta"), QStringLiteral("BPreventivo"),
+                              QStringLiteral("BNotaCredito")};
     const QString suffisso = nome == QLatin1String("PDocumentiHome") ? QString() : QStringLiteral("2");
     for (int tipo = 0; tipo < TipiDocumento::kNumeroTipi; ++tipo) {
         auto* link = new QPushButton(testi[tipo]);
         link->setObjectName(nomi[tipo] + suffisso);
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("QPushButton { color: #0B5C7A; text-align: left; padding: 3px 8px; }"
-                                           "QPushButton:hover { text-decoration: underline; }"));
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: #0B5C7A; text-align: left; padding: 3px 8px; }"
+                           "QPushButton:hover { text-decoration: underline; }"));
         connect(link, &QPushButton::clicked, this, [this, tipo] { CreaDocumento(tipo); });
         v->addWidget(link);
         collegamenti << link;
     }
-    auto* nascondi = pulsante(QStringLiteral("BNascondi") + suffisso, QStringLiteral("Nascondi"));
+    auto* nascondi =
+        ui::commandButton(QStringLiteral("BNascondi") + suffisso, QStringLiteral("Nascondi"), QString(), 96);
     connect(nascondi, &QPushButton::clicked, pannello, &QWidget::hide);
     v->addWidget(nascondi, 0, Qt::AlignRight);
     pannello->hide();
@@ -326,30 +322,33 @@ QWidget* TFMain::creaHome()
     DBGDocumentiRecenti = new ui::DBGrid(m_dialogs);
     DBGDocumentiRecenti->setObjectName(QStringLiteral("DBGDocumentiRecenti"));
     DBGDocumentiRecenti->setCaption(QStringLiteral("Documenti (Ultimi 30 giorni)"));
-    DBGDocumentiRecenti->setDataset(QFatture,
-                                    {Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero")),
-                                     Colonna(QStringLiteral("CLC_NOMEDOCUMENTO"), QStringLiteral("Tipo")),
-                                     Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), Colonna::Kind::Date),
-                                     Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
-                                     Colonna(QStringLiteral("IMPORTO"), QStringLiteral("Importo"), Colonna::Kind::Money),
-                                     Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"),
-                                             Colonna::Kind::CheckBox, true)});
+    DBGDocumentiRecenti->setDataset(
+        QFatture,
+        {Colonna(QStringLiteral("NUMERO"), QStringLiteral("Numero")),
+         Colonna(QStringLiteral("CLC_NOMEDOCUMENTO"), QStringLiteral("Tipo")),
+         Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), Colonna::Kind::Date),
+         Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
+         Colonna(QStringLiteral("IMPORTO"), QStringLiteral("Importo"), Colonna::Kind::Money),
+         Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"), Colonna::Kind::CheckBox, true)});
     DBGDocumentiRecenti->setColumnWidths({70, 110, 80, 220, 90, 60});
     DBGDocumentiRecenti->setSortKeys({{QStringLiteral("NUMERO"), Qt::DescendingOrder}});
     DBGDocumentiRecenti->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant& valore) {
         bool ok = false;
-        ui::guard(m_dialogs, [&] { ok = segnaSaldato(QFatture, QFatture.value(QStringLiteral("NUMERO")).toString(), valore); });
+        ui::guard(m_dialogs, [&] {
+            ok = segnaSaldato(QFatture, QFatture.value(QStringLiteral("NUMERO")).toString(), valore);
+        });
         return ok;
     };
     connect(DBGDocumentiRecenti, &QAbstractItemView::activated, this, [this] { BModificaDocHomeClick(); });
     uv->addWidget(DBGDocumentiRecenti, 1);
     auto* pulsanti = new QHBoxLayout;
-    BElencoDocHome = pulsante(QStringLiteral("BElencoDocHome"), QStringLiteral("Elenco Documenti"),
-                              QStringLiteral(":/icons/documenti.svg"));
-    BNuovoDocHome = pulsante(QStringLiteral("BNuovoDocHome"), QStringLiteral("Nuovo Documento"),
-                             QStringLiteral(":/icons/nuovo.svg"));
-    BModificaDocHome = pulsante(QStringLiteral("BModificaDocHome"), QStringLiteral("Modifica Documento"),
-                                QStringLiteral(":/icons/modifica.svg"));
+    BElencoDocHome = ui::commandButton(QStringLiteral("BElencoDocHome"), QStringLiteral("Elenco Documenti"),
+                                       QStringLiteral(":/icons/documenti.svg"), 96);
+    BNuovoDocHome = ui::commandButton(QStringLiteral("BNuovoDocHome"), QStringLiteral("Nuovo Documento"),
+                                      QStringLiteral(":/icons/nuovo.svg"), 96);
+    BModificaDocHome =
+        ui::commandButton(QStringLiteral("BModificaDocHome"), QStringLiteral("Modifica Documento"),
+                          QStringLiteral(":/icons/modifica.svg"), 96);
     pulsanti->addWidget(BElencoDocHome);
     pulsanti->addStretch(1);
     pulsanti->addWidget(BNuovoDocHome);
@@ -360,7 +359,8 @@ QWidget* TFMain::creaHome()
     sopra->addWidget(PUltimiDocumenti, 3);
     v->addLayout(sopra, 1);
 
-    connect(BElencoDocHome, &QPushButton::clicked, this, [this] { PageControl1->setCurrentWidget(Documenti); });
+    connect(BElencoDocHome, &QPushButton::clicked, this,
+            [this] { PageControl1->setCurrentWidget(Documenti); });
     connect(BNuovoDocHome, &QPushButton::clicked, this, [this] {
         PDocumentiHome->setVisible(!PDocumentiHome->isVisible());
         if (PDocumentiHome->isVisible()) {
@@ -397,11 +397,14 @@ QWidget* TFMain::creaDocumenti()
     auto* v = new QVBoxLayout(pagina);
 
     auto* barra = new QHBoxLayout;
-    BNuovoDocumento = pulsante(QStringLiteral("BNuovoDocumento"), QStringLiteral("Nuovo"), QStringLiteral(":/icons/nuovo.svg"));
-    BModificaDocumento = pulsante(QStringLiteral("BModificaDocumento"), QStringLiteral("Modifica"),
-                                  QStringLiteral(":/icons/modifica.svg"));
-    BEliminaFattura = pulsante(QStringLiteral("BEliminaFattura"), QStringLiteral("Elimina"), QStringLiteral(":/icons/elimina.svg"));
-    BStampaDocumenti = pulsante(QStringLiteral("BStampaDocumenti"), QStringLiteral("Stampa"), QStringLiteral(":/icons/stampa.svg"));
+    BNuovoDocumento = ui::commandButton(QStringLiteral("BNuovoDocumento"), QStringLiteral("Nuovo"),
+                                        QStringLiteral(":/icons/nuovo.svg"), 96);
+    BModificaDocumento = ui::commandButton(QStringLiteral("BModificaDocumento"), QStringLiteral("Modifica"),
+                                           QStringLiteral(":/icons/modifica.svg"), 96);
+    BEliminaFattura = ui::commandButton(QStringLiteral("BEliminaFattura"), QStringLiteral("Elimina"),
+                                        QStringLiteral(":/icons/elimina.svg"), 96);
+    BStampaDocumenti = ui::commandButton(QStringLiteral("BStampaDocumenti"), QStringLiteral("Stampa"),
+                                         QStringLiteral(":/icons/stampa.svg"), 96);
     for (QPushButton* b : {BNuovoDocumento, BModificaDocumento, BEliminaFattura, BStampaDocumenti})
         barra->addWidget(b);
     barra->addStretch(1);
@@ -431,14 +434,16 @@ QWidget* TFMain::creaDocumenti()
     for (int i = 0; i < tipi.size(); ++i) {
         tipi[i]->setChecked(true);
         g->addWidget(tipi[i], 1, i);
-        connect(tipi[i], &QCheckBox::clicked, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+        connect(tipi[i], &QCheckBox::clicked, this,
+                [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
     }
 
     auto* stato = new QGroupBox(QStringLiteral("Stato"));
     stato->setObjectName(QStringLiteral("RGStato"));
     auto* sv = new QHBoxLayout(stato);
     RGStato = new QButtonGroup(this);
-    const QStringList voci = {QStringLiteral("Tutti"), QStringLiteral("Saldati"), QStringLiteral("Non saldati")};
+    const QStringList voci = {QStringLiteral("Tutti"), QStringLiteral("Saldati"),
+                              QStringLiteral("Non saldati")};
     for (int i = 0; i < voci.size(); ++i) {
         auto* rb = new QRadioButton(voci[i]);
         rb->setObjectName(QStringLiteral("RBStato%1").arg(i));
@@ -446,7 +451,8 @@ QWidget* TFMain::creaDocumenti()
         sv->addWidget(rb);
     }
     RGStato->button(0)->setChecked(true);
-    connect(RGStato, &QButtonGroup::idClicked, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+    connect(RGStato, &QButtonGroup::idClicked, this,
+            [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
     g->addWidget(stato, 0, 5, 2, 1);
 
     DTStartF = new QDateEdit;
@@ -455,41 +461,44 @@ QWidget* TFMain::creaDocumenti()
     DTStopF->setObjectName(QStringLiteral("DTStopF"));
     auto* periodo = new QGridLayout;
     int riga = 0;
-    for (auto [etichetta, data] : {std::pair{QStringLiteral("Dal"), DTStartF}, std::pair{QStringLiteral("Al"), DTStopF}}) {
+    for (auto [etichetta, data] :
+         {std::pair{QStringLiteral("Dal"), DTStartF}, std::pair{QStringLiteral("Al"), DTStopF}}) {
         data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         data->setCalendarPopup(true);
         auto* l = new QLabel(etichetta);
         l->setBuddy(data);
         periodo->addWidget(l, riga, 0);
         periodo->addWidget(data, riga, 1);
-        connect(data, &QDateEdit::dateChanged, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+        connect(data, &QDateEdit::dateChanged, this,
+                [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
         ++riga;
     }
     g->addLayout(periodo, 0, 6, 2, 1);
     g->setColumnStretch(4, 1);
     v->addWidget(cerca);
-    connect(ECercaFatture, &QLineEdit::textChanged, this, [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+    connect(ECercaFatture, &QLineEdit::textChanged, this,
+            [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
 
     // The list.
     DBGridFatture = new ui::DBGrid(m_dialogs);
     DBGridFatture->setObjectName(QStringLiteral("DBGridFatture"));
     DBGridFatture->setCaption(QStringLiteral("Documenti"));
-    DBGridFatture->setDataset(m_dm.TFatture,
-                              {Colonna(QStringLiteral("NUMEROSUFF"), QStringLiteral("Numero")),
-                               Colonna(QStringLiteral("CLC_NOMEDOCUMENTO"), QStringLiteral("Tipo")),
-                               Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), Colonna::Kind::Date),
-                               Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
-                               Colonna(QStringLiteral("IMPORTO"), QStringLiteral("Importo"), Colonna::Kind::Money),
-                               Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"), Colonna::Kind::CheckBox,
-                                       true)});
+    DBGridFatture->setDataset(
+        m_dm.TFatture,
+        {Colonna(QStringLiteral("NUMEROSUFF"), QStringLiteral("Numero")),
+         Colonna(QStringLiteral("CLC_NOMEDOCUMENTO"), QStringLiteral("Tipo")),
+         Colonna(QStringLiteral("DATA"), QStringLiteral("Data"), Colonna::Kind::Date),
+         Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
+         Colonna(QStringLiteral("IMPORTO"), QStringLiteral("Importo"), Colonna::Kind::Money),
+         Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"), Colonna::Kind::CheckBox, true)});
     DBGridFatture->setColumnWidths({80, 130, 90, 320, 110, 70});
     DBGridFatture->setSortKeys({{QStringLiteral("NUMEROSUFF"), Qt::DescendingOrder}});
     DBGridFatture->datasetModel()->postOnChange = true;
     DBGridFatture->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant& valore) {
         bool ok = false;
         ui::guard(m_dialogs, [&] {
-            ok = segnaSaldato(m_dm.TFatture, m_dm.TFatture.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString(),
-                              valore);
+            ok = segnaSaldato(m_dm.TFatture,
+                              m_dm.TFatture.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString(), valore);
         });
         return ok;
     };
@@ -499,8 +508,9 @@ QWidget* TFMain::creaDocumenti()
     // Totals strip.
     auto* totali = new QFrame;
     totali->setObjectName(QStringLiteral("PTotali"));
-    totali->setStyleSheet(QStringLiteral("QFrame#PTotali { background: #EEF4F7; border-top: 1px solid #9DB7C4; }"
-                                         "QLabel { color: #0B3C50; }"));
+    totali->setStyleSheet(
+        QStringLiteral("QFrame#PTotali { background: #EEF4F7; border-top: 1px solid #9DB7C4; }"
+                       "QLabel { color: #0B3C50; }"));
     auto* th = new QHBoxLayout(totali);
     auto figura = [&](const QString& didascalia, const QString& nome) {
         auto* d = new QLabel(didascalia);
@@ -546,7 +556,9 @@ QWidget* TFMain::creaDocumenti()
 void TFMain::collegaEditor(TFFattura& editor)
 {
     // The editor's lists: the customer list returns the chosen customer, the article list adds lines.
-    editor.apriElencoClienti = [this, &editor] { return TFElencoClienti::ScegliCliente(m_dm, m_dialogs, &editor); };
+    editor.apriElencoClienti = [this, &editor] {
+        return TFElencoClienti::ScegliCliente(m_dm, m_dialogs, &editor);
+    };
     editor.apriElencoArticoli = [this, &editor](const TFFattura::AggiungiArticolo& aggiungi) {
         (new TFELencoArticoli(m_dm, m_dialogs, &editor))->ApriElenco(aggiungi);
     };
@@ -558,7 +570,8 @@ QWidget* TFMain::creaStriscia()
 {
     auto* striscia = new QFrame;
     striscia->setObjectName(QStringLiteral("Panel5"));
-    striscia->setStyleSheet(QStringLiteral("QFrame#Panel5 { background: #0B5C7A; } QLabel { color: white; }"));
+    striscia->setStyleSheet(
+        QStringLiteral("QFrame#Panel5 { background: #0B5C7A; } QLabel { color: white; }"));
     auto* h = new QHBoxLayout(striscia);
     h->setContentsMargins(10, 4, 10, 4);
     auto* avviso = new QLabel(QStringLiteral("Fatturazione semplice per professionisti e piccole imprese"));
@@ -581,9 +594,7 @@ QWidget* TFMain::creaStriscia()
     {
     public:
         Collegamento(TFMain* finestra, QLabel* etichetta)
-            : QObject(etichetta)
-            , m_finestra(finestra)
-            , m_etichetta(etichetta)
+            : QObject(etichetta), m_finestra(finestra), m_etichetta(etichetta)
         {
         }
         bool eventFilter(QObject*, QEvent* e) override
@@ -734,12 +745,13 @@ void TFMain::FiltraDocumenti()
 {
     const QString formato = TDM::formatoData();
     QString filtro = QStringLiteral("DATA >= ") + db::SqlLiteral::quote(DTStartF->date().toString(formato)) +
-                     QStringLiteral(" AND DATA <= ") + db::SqlLiteral::quote(DTStopF->date().toString(formato));
+                     QStringLiteral(" AND DATA <= ") +
+                     db::SqlLiteral::quote(DTStopF->date().toString(formato));
     const QString testo = ECercaFatture->text();
     if (!testo.trimmed().isEmpty()) {
         const QString modello = db::SqlLiteral::quote(QLatin1Char('%') + testo + QLatin1Char('%'));
-        filtro += QStringLiteral(" AND (RAGIONE_SOCIALE LIKE ") + modello + QStringLiteral(" OR CLC_NUM LIKE ") +
-                  modello + QStringLiteral(")");
+        filtro += QStringLiteral(" AND (RAGIONE_SOCIALE LIKE ") + modello +
+                  QStringLiteral(" OR CLC_NUM LIKE ") + modello + QStringLiteral(")");
     }
     const QList<QCheckBox*> tipi = {CBFattura, CBFatturaProforma, CBRicevuta, CBPreventivo, CBNotaCredito};
     QString condizioni;
@@ -784,8 +796,9 @@ void TFMain::riempiTotali()
 bool TFMain::segnaSaldato(db::Dataset& dati, const QString& nome, QVariant& valore)
 {
     const bool saldato = dati.value(QStringLiteral("SALDATO")).toInt() == 1;
-    const QString domanda = QStringLiteral("Segnare la ") + nome +
-                            (saldato ? QStringLiteral(" come non saldato?") : QStringLiteral(" come saldato?"));
+    const QString domanda =
+        QStringLiteral("Segnare la ") + nome +
+        (saldato ? QStringLiteral(" come non saldato?") : QStringLiteral(" come saldato?"));
     const bool si = m_dialogs.ask(domanda) == ui::Dialogs::Answer::Yes;
     if (!si)
         return false;
@@ -868,17 +881,18 @@ void TFMain::BEliminaFatturaClick()
     db::Dataset& d = m_dm.TFatture;
     if (d.isEmpty() || d.recordIndex() < 0)
         return;
-    const QString domanda = QStringLiteral("Eliminare la ") + d.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString() +
-                            QLatin1Char(' ') + d.value(QStringLiteral("CLC_NUM")).toString() + QStringLiteral(" del ") +
-                            d.value(QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                            QLatin1Char('?');
+    const QString domanda =
+        QStringLiteral("Eliminare la ") + d.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString() +
+        QLatin1Char(' ') + d.value(QStringLiteral("CLC_NUM")).toString() + QStringLiteral(" del ") +
+        d.value(QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('?');
     if (m_dialogs.ask(domanda) != ui::Dialogs::Answer::Yes)
         return;
     ui::guard(m_dialogs, [&] {
         // The lines and the row are committed together by the dataset's delete.
         m_dm.TSTFatture.ensureActive();
-        db::Query::execute(m_dm.TSTFatture, QStringLiteral("DELETE FROM TDETTFATTURE WHERE RND_FATTURA = ") +
-                                                db::SqlLiteral::quote(d.value(QStringLiteral("RND")).toString()));
+        db::Query::execute(m_dm.TSTFatture,
+                           QStringLiteral("DELETE FROM TDETTFATTURE WHERE RND_FATTURA = ") +
+                               db::SqlLiteral::quote(d.value(QStringLiteral("RND")).toString()));
         d.remove();
         riempiTotali();
     });

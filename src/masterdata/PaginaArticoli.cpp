@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "db/DatasetModel.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -21,14 +22,6 @@ namespace {
 
 using Colonna = db::DatasetModel::Column;
 
-QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona)
-{
-    auto* b = new QPushButton(QIcon(icona), testo);
-    b->setObjectName(nome);
-    b->setMinimumWidth(96);
-    return b;
-}
-
 } // namespace
 
 const QString PaginaArticoli::SezioneLayout = QStringLiteral("dbgridarticoli");
@@ -39,14 +32,14 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("TabSheet3"));
 
     // The icons come with the main window's pictures.
-    BNuovoArticolo = pulsante(QStringLiteral("BNuovoArticolo"), QStringLiteral("Nuovo"),
-                              QStringLiteral(":/icons/nuovo.svg"));
-    BModificaArticolo = pulsante(QStringLiteral("BModificaArticolo"), QStringLiteral("Modifica"),
-                                 QStringLiteral(":/icons/modifica.svg"));
-    BEliminaArticolo = pulsante(QStringLiteral("BEliminaArticolo"), QStringLiteral("Elimina"),
-                                QStringLiteral(":/icons/elimina.svg"));
-    BStampaArticoli = pulsante(QStringLiteral("BStampaArticoli"), QStringLiteral("Stampa"),
-                               QStringLiteral(":/icons/stampa.svg"));
+    BNuovoArticolo = ui::commandButton(QStringLiteral("BNuovoArticolo"), QStringLiteral("Nuovo"),
+                                       QStringLiteral(":/icons/nuovo.svg"), 96);
+    BModificaArticolo = ui::commandButton(QStringLiteral("BModificaArticolo"), QStringLiteral("Modifica"),
+                                          QStringLiteral(":/icons/modifica.svg"), 96);
+    BEliminaArticolo = ui::commandButton(QStringLiteral("BEliminaArticolo"), QStringLiteral("Elimina"),
+                                         QStringLiteral(":/icons/elimina.svg"), 96);
+    BStampaArticoli = ui::commandButton(QStringLiteral("BStampaArticoli"), QStringLiteral("Stampa"),
+                                        QStringLiteral(":/icons/stampa.svg"), 96);
 
     auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
     cerca->setObjectName(QStringLiteral("GBCercaArticoli"));
@@ -61,7 +54,6 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     auto* barra = new QHBoxLayout;
     for (QPushButton* b : {BNuovoArticolo, BModificaArticolo, BEliminaArticolo, BStampaArticoli})
         barra->addWidget(b);
-    barra->addStretch(1);
 
     DBGArticoli = new ui::DBGrid(m_dialogs);
     DBGArticoli->setObjectName(QStringLiteral("DBGArticoli"));
@@ -72,9 +64,11 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
                          Colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), Colonna::Kind::Money)});
     DBGArticoli->setColumnWidths({140, 520, 120});
 
+    // The commands and the search share one bar, as on the customers page.
+    barra->addSpacing(12);
+    barra->addWidget(cerca, 1);
     auto* v = new QVBoxLayout(this);
     v->addLayout(barra);
-    v->addWidget(cerca);
     v->addWidget(DBGArticoli, 1);
 
     setTabOrder(ECercaArticoli, DBGArticoli);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "db/DatasetModel.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -19,21 +20,6 @@
 namespace {
 
 using Colonna = db::DatasetModel::Column;
-
-// The pictures are resources of the program; where they are not linked in, the captions are enough.
-QIcon figura(const QString& risorsa)
-{
-    return QFile::exists(risorsa) ? QIcon(risorsa) : QIcon();
-}
-
-QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona)
-{
-    auto* b = new QPushButton(figura(icona), testo);
-    b->setObjectName(nome);
-    b->setIconSize(QSize(24, 24));
-    b->setMinimumSize(96, 36);
-    return b;
-}
 
 } // namespace
 
@@ -48,14 +34,14 @@ PaginaClienti::PaginaClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     auto* principale = new QVBoxLayout(this);
 
     auto* barra = new QHBoxLayout;
-    m_BNuovoCliente = pulsante(QStringLiteral("BNuovoCliente"), QStringLiteral("Nuovo"),
-                               QStringLiteral(":/icons/nuovo.svg"));
-    m_BModificaCliente = pulsante(QStringLiteral("BModificaCliente"), QStringLiteral("Modifica"),
-                                  QStringLiteral(":/icons/modifica.svg"));
-    m_BEliminaCliente = pulsante(QStringLiteral("BEliminaCliente"), QStringLiteral("Elimina"),
-                                 QStringLiteral(":/icons/elimina.svg"));
-    m_BStampaClienti = pulsante(QStringLiteral("BStampaClienti"), QStringLiteral("Stampa"),
-                                QStringLiteral(":/icons/stampa.svg"));
+    m_BNuovoCliente = ui::commandButton(QStringLiteral("BNuovoCliente"), QStringLiteral("Nuovo"),
+                                        QStringLiteral(":/icons/nuovo.svg"), 96);
+    m_BModificaCliente = ui::commandButton(QStringLiteral("BModificaCliente"), QStringLiteral("Modifica"),
+                                           QStringLiteral(":/icons/modifica.svg"), 96);
+    m_BEliminaCliente = ui::commandButton(QStringLiteral("BEliminaCliente"), QStringLiteral("Elimina"),
+                                          QStringLiteral(":/icons/elimina.svg"), 96);
+    m_BStampaClienti = ui::commandButton(QStringLiteral("BStampaClienti"), QStringLiteral("Stampa"),
+                                         QStringLiteral(":/icons/stampa.svg"), 96);
     for (QPushButton* b : {m_BNuovoCliente, m_BModificaCliente, m_BEliminaCliente, m_BStampaClienti})
         barra->addWidget(b);
     barra->addSpacing(12);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "db/DatasetModel.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
@@ -74,9 +75,7 @@ QIcon iconaCalendario()
 class CalendarioData final : public QFrame
 {
 public:
-    explicit CalendarioData(ui::DateEdit& editor)
-        : QFrame(&editor, Qt::Popup)
-        , m_editor(editor)
+    explicit CalendarioData(ui::DateEdit& editor) : QFrame(&editor, Qt::Popup), m_editor(editor)
     {
         setObjectName(QStringLiteral("PCalendario"));
         setFrameShape(QFrame::StyledPanel);
@@ -126,8 +125,7 @@ private:
 class EditorData final : public ui::DateEdit
 {
 public:
-    explicit EditorData(QWidget* parent)
-        : ui::DateEdit(parent)
+    explicit EditorData(QWidget* parent) : ui::DateEdit(parent)
     {
         setObjectName(QStringLiteral("EditorData"));
         setFrame(false);
@@ -190,11 +188,7 @@ public:
 class DelegatoTesto final : public QStyledItemDelegate
 {
 public:
-    DelegatoTesto(int lunghezza, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_lunghezza(lunghezza)
-    {
-    }
+    DelegatoTesto(int lunghezza, QObject* parent) : QStyledItemDelegate(parent), m_lunghezza(lunghezza) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -222,17 +216,6 @@ private:
     int m_lunghezza;
 };
 
-QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona)
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    // The pictures are registered by the main window that hosts the panel.
-    if (QFile::exists(icona))
-        b->setIcon(QIcon(icona));
-    b->setMinimumWidth(90);
-    return b;
-}
-
 db::Dataset::Options opzioniPromemoria()
 {
     db::Dataset::Options o;
@@ -244,9 +227,8 @@ db::Dataset::Options opzioniPromemoria()
 } // namespace
 
 PannelloPromemoria::PannelloPromemoria(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent)
-    , m_dialogs(dialogs)
-    , m_QPromemoria(dm.TSDatabase, kSelectPromemoria, QStringLiteral("TPROMEMORIA"), opzioniPromemoria())
+    : QWidget(parent), m_dialogs(dialogs),
+      m_QPromemoria(dm.TSDatabase, kSelectPromemoria, QStringLiteral("TPROMEMORIA"), opzioniPromemoria())
 {
     setObjectName(QStringLiteral("PPromemoria"));
     mostraFinestra = [](TFPromemoria& finestra) { finestra.ApriPromemoria(); };
@@ -328,11 +310,10 @@ void PannelloPromemoria::creaGriglia()
     DBGPromemoria = new ui::DBGrid(m_dialogs);
     DBGPromemoria->setObjectName(QStringLiteral("DBGPromemoria"));
     DBGPromemoria->setCaption(QStringLiteral("Promemoria"));
-    DBGPromemoria->setDataset(m_QPromemoria, {Colonna(kData, QStringLiteral("Data"), Colonna::Kind::Date, true),
-                                              Colonna(kDescrizione, QStringLiteral("Descrizione"),
-                                                      Colonna::Kind::Text, true),
-                                              Colonna(kCompletato, QStringLiteral("Completato"),
-                                                      Colonna::Kind::CheckBox, true)});
+    DBGPromemoria->setDataset(
+        m_QPromemoria, {Colonna(kData, QStringLiteral("Data"), Colonna::Kind::Date, true),
+                        Colonna(kDescrizione, QStringLiteral("Descrizione"), Colonna::Kind::Text, true),
+                        Colonna(kCompletato, QStringLiteral("Completato"), Colonna::Kind::CheckBox, true)});
     DBGPromemoria->setColumnWidths({100, 320, 80});
     DBGPromemoria->setSortKeys({{kData, Qt::DescendingOrder}});
     DBGPromemoria->setEditable(true);
@@ -353,7 +334,8 @@ void PannelloPromemoria::creaGriglia()
         return false;
     };
     DBGPromemoria->installEventFilter(this);
-    connect(DBGPromemoria, &QAbstractItemView::activated, this, &PannelloPromemoria::BModificaPromemoriaClick);
+    connect(DBGPromemoria, &QAbstractItemView::activated, this,
+            &PannelloPromemoria::BModificaPromemoriaClick);
 }
 
 QWidget* PannelloPromemoria::creaPulsanti()
@@ -361,12 +343,12 @@ QWidget* PannelloPromemoria::creaPulsanti()
     auto* riga = new QWidget;
     auto* h = new QHBoxLayout(riga);
     h->setContentsMargins(0, 6, 0, 0);
-    BNuovoPromemoria =
-        pulsante(QStringLiteral("BNuovoPromemoria"), QStringLiteral("Nuovo"), QStringLiteral(":/icons/nuovo.svg"));
-    BModificaPromemoria = pulsante(QStringLiteral("BModificaPromemoria"), QStringLiteral("Modifica"),
-                                   QStringLiteral(":/icons/modifica.svg"));
-    BPromemoriaElimina = pulsante(QStringLiteral("BPromemoriaElimina"), QStringLiteral("Elimina"),
-                                  QStringLiteral(":/icons/elimina.svg"));
+    BNuovoPromemoria = ui::commandButton(QStringLiteral("BNuovoPromemoria"), QStringLiteral("Nuovo"),
+                                         QStringLiteral(":/icons/nuovo.svg"), 90);
+    BModificaPromemoria = ui::commandButton(QStringLiteral("BModificaPromemoria"), QStringLiteral("Modifica"),
+                                            QStringLiteral(":/icons/modifica.svg"), 90);
+    BPromemoriaElimina = ui::commandButton(QStringLiteral("BPromemoriaElimina"), QStringLiteral("Elimina"),
+                                           QStringLiteral(":/icons/elimina.svg"), 90);
     connect(BNuovoPromemoria, &QPushButton::clicked, this, &PannelloPromemoria::BNuovoPromemoriaClick);
     connect(BModificaPromemoria, &QPushButton::clicked, this, &PannelloPromemoria::BModificaPromemoriaClick);
     connect(BPromemoriaElimina, &QPushButton::clicked, this, &PannelloPromemoria::BPromemoriaEliminaClick);
@@ -384,8 +366,8 @@ void PannelloPromemoria::applicaFiltroERicarica()
 {
     confermaRigaInCorso();
     // "2" is a value no reminder has, so then every reminder is listed.
-    m_QPromemoria.setParam(QStringLiteral("CPL"), CBCompletato->isChecked() ? QStringLiteral("1")
-                                                                            : QStringLiteral("2"));
+    m_QPromemoria.setParam(QStringLiteral("CPL"),
+                           CBCompletato->isChecked() ? QStringLiteral("1") : QStringLiteral("2"));
     m_QPromemoria.close();
     m_QPromemoria.open();
 }
@@ -543,14 +525,16 @@ void PannelloPromemoria::focusCambiato(QWidget* prima, QWidget* dopo)
     if (!prima || !dopo || !dentro(prima, DBGPromemoria) || dentro(dopo, DBGPromemoria) ||
         dopo->window() != window())
         return;
-    if (m_QPromemoria.state() == db::Dataset::State::Edit || m_QPromemoria.state() == db::Dataset::State::Insert)
+    if (m_QPromemoria.state() == db::Dataset::State::Edit ||
+        m_QPromemoria.state() == db::Dataset::State::Insert)
         ui::guard(m_dialogs, [this] { confermaRigaInCorso(); });
 }
 
 void PannelloPromemoria::hideEvent(QHideEvent* event)
 {
     // Another page of the main window, or its closing, must not leave an edit of the grid unwritten.
-    if (m_QPromemoria.state() == db::Dataset::State::Edit || m_QPromemoria.state() == db::Dataset::State::Insert)
+    if (m_QPromemoria.state() == db::Dataset::State::Edit ||
+        m_QPromemoria.state() == db::Dataset::State::Insert)
         ui::guard(m_dialogs, [this] { confermaRigaInCorso(); });
     QWidget::hideEvent(event);
 }

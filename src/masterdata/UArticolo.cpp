@@ -17,6 +17,7 @@
 #include "db/SqlLiteral.h"
 #include "db/Transaction.h"
 #include "ui/CloseRule.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
@@ -29,16 +30,6 @@ namespace {
 const QString kVerificaCodice = QStringLiteral("SElECT CODICE from TARTICOLI where CODICE = ");
 
 const QString kCampoId = QStringLiteral("ID");
-
-QPushButton* pulsante(const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    // Enter in a box must not save or cancel by itself.
-    b->setAutoDefault(false);
-    b->setMinimumWidth(110);
-    return b;
-}
 
 QLineEdit* casella(const QString& nome, int lunghezza)
 {
@@ -85,8 +76,8 @@ void TFArticolo::creaControlli()
     EPrezzoA = casella(QStringLiteral("EPrezzoA"), 20);
     EPrezzoA->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EPrezzoA->setFixedWidth(130);
-    BAnnulla = pulsante(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
-    BSalva = pulsante(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
+    BAnnulla = ui::commandButton(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"), QString(), 110);
+    BSalva = ui::commandButton(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"), QString(), 110);
 
     auto* campi = new QGridLayout;
     campi->setHorizontalSpacing(10);
@@ -280,10 +271,11 @@ void TFArticolo::BAnnullaClick()
 
 bool TFArticolo::puoChiudere()
 {
-    return ui::mayClose(m_dialogs, !m_invariato,
-                        QStringLiteral("Sono state effettuate delle modifiche sulla scheda dell'articolo, salvare "
-                                       "le modifiche apportate?"),
-                        [this] { return Salva(); }, {});
+    return ui::mayClose(
+        m_dialogs, !m_invariato,
+        QStringLiteral("Sono state effettuate delle modifiche sulla scheda dell'articolo, salvare "
+                       "le modifiche apportate?"),
+        [this] { return Salva(); }, {});
 }
 
 void TFArticolo::concludi()

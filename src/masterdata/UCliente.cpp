@@ -18,6 +18,7 @@
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "ui/CloseRule.h"
+#include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
@@ -64,15 +65,6 @@ QLabel* etichetta(const QString& testo, QWidget* compagno)
     // As wide as the longest caption, so the boxes of every group start at the same place.
     l->setFixedWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Denominazione")) + 8);
     return l;
-}
-
-QPushButton* pulsante(const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(110);
-    return b;
 }
 
 } // namespace
@@ -130,8 +122,8 @@ void TFCliente::creaControlli()
     MNote->setObjectName(QStringLiteral("MNote"));
     MNote->setTabChangesFocus(true);
     MNote->setFixedHeight(96);
-    BAnnulla = pulsante(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
-    BSalva = pulsante(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
+    BAnnulla = ui::commandButton(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"), QString(), 110);
+    BSalva = ui::commandButton(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"), QString(), 110);
 
     auto* principale = new QVBoxLayout(this);
     principale->setContentsMargins(14, 14, 14, 12);
@@ -403,10 +395,11 @@ void TFCliente::ripristinaFiltro()
 
 bool TFCliente::puoChiudere()
 {
-    return ui::mayClose(m_dialogs, !m_invariato,
-                        QStringLiteral("Sono state effettuate delle modifiche sulla scheda cliente, salvare le "
-                                       "modifiche apportate?"),
-                        [this] { return SalvaCliente(); }, [this] { annullaModifiche(); });
+    return ui::mayClose(
+        m_dialogs, !m_invariato,
+        QStringLiteral("Sono state effettuate delle modifiche sulla scheda cliente, salvare le "
+                       "modifiche apportate?"),
+        [this] { return SalvaCliente(); }, [this] { annullaModifiche(); });
 }
 
 void TFCliente::closeEvent(QCloseEvent* event)

@@ -12,6 +12,7 @@
 
 #include "db/DatasetModel.h"
 #include "db/SqlLiteral.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -34,14 +35,6 @@ db::Dataset::Options opzioniArticoli()
     o.emptyAsNull = true;
     o.filterDateFormat = TDM::formatoData();
     return o;
-}
-
-QPushButton* pulsante(const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    b->setMinimumWidth(96);
-    return b;
 }
 
 void riavvia(db::Transaction& transazione)
@@ -96,10 +89,13 @@ TFELencoArticoli::~TFELencoArticoli() = default;
 
 void TFELencoArticoli::creaControlli()
 {
-    BNuovoArticolo = pulsante(QStringLiteral("BNuovoArticolo"), QStringLiteral("Nuovo"));
-    BModificaArticolo = pulsante(QStringLiteral("BModificaArticolo"), QStringLiteral("Modifica"));
-    BEliminaArticolo = pulsante(QStringLiteral("BEliminaArticolo"), QStringLiteral("Elimina"));
-    BSeleziona = pulsante(QStringLiteral("BSeleziona"), QStringLiteral("Seleziona"));
+    BNuovoArticolo =
+        ui::commandButton(QStringLiteral("BNuovoArticolo"), QStringLiteral("Nuovo"), QString(), 96);
+    BModificaArticolo =
+        ui::commandButton(QStringLiteral("BModificaArticolo"), QStringLiteral("Modifica"), QString(), 96);
+    BEliminaArticolo =
+        ui::commandButton(QStringLiteral("BEliminaArticolo"), QStringLiteral("Elimina"), QString(), 96);
+    BSeleziona = ui::commandButton(QStringLiteral("BSeleziona"), QStringLiteral("Seleziona"), QString(), 96);
     // Enter in the grid or in the search box has no action of its own: it presses "Seleziona".
     BSeleziona->setDefault(true);
 

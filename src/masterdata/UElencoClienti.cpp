@@ -14,6 +14,7 @@
 
 #include "db/DatasetModel.h"
 #include "db/SqlLiteral.h"
+#include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -34,22 +35,6 @@ db::Dataset::Options opzioniElenco()
     o.emptyAsNull = true;
     o.filterDateFormat = TDM::formatoData();
     return o;
-}
-
-// The pictures are resources of the program; where they are not linked in, the captions are enough.
-QIcon figura(const QString& risorsa)
-{
-    return QFile::exists(risorsa) ? QIcon(risorsa) : QIcon();
-}
-
-QPushButton* pulsante(const QString& nome, const QString& testo, const QString& icona)
-{
-    auto* b = new QPushButton(figura(icona), testo);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setIconSize(QSize(24, 24));
-    b->setMinimumSize(96, 36);
-    return b;
 }
 
 //! Draws the e-mail and web cells of a customer grid as links and opens them with a click on the text.
@@ -189,14 +174,14 @@ void TFElencoClienti::creaControlli()
     principale->setSpacing(8);
 
     auto* barra = new QHBoxLayout;
-    BNuovoCliente = pulsante(QStringLiteral("BNuovoCliente"), QStringLiteral("Nuovo"),
-                             QStringLiteral(":/icons/nuovo.svg"));
-    BModificaCliente = pulsante(QStringLiteral("BModificaCliente"), QStringLiteral("Modifica"),
-                                QStringLiteral(":/icons/modifica.svg"));
-    BEliminaCliente = pulsante(QStringLiteral("BEliminaCliente"), QStringLiteral("Elimina"),
-                               QStringLiteral(":/icons/elimina.svg"));
-    BSeleziona = pulsante(QStringLiteral("BSeleziona"), QStringLiteral("Seleziona"),
-                          QStringLiteral(":/icons/clienti.svg"));
+    BNuovoCliente = ui::commandButton(QStringLiteral("BNuovoCliente"), QStringLiteral("Nuovo"),
+                                      QStringLiteral(":/icons/nuovo.svg"), 96);
+    BModificaCliente = ui::commandButton(QStringLiteral("BModificaCliente"), QStringLiteral("Modifica"),
+                                         QStringLiteral(":/icons/modifica.svg"), 96);
+    BEliminaCliente = ui::commandButton(QStringLiteral("BEliminaCliente"), QStringLiteral("Elimina"),
+                                        QStringLiteral(":/icons/elimina.svg"), 96);
+    BSeleziona = ui::commandButton(QStringLiteral("BSeleziona"), QStringLiteral("Seleziona"),
+                                   QStringLiteral(":/icons/clienti.svg"), 96);
     for (QPushButton* b : {BNuovoCliente, BModificaCliente, BEliminaCliente})
         barra->addWidget(b);
     barra->addSpacing(12);

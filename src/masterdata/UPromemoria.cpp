@@ -16,30 +16,14 @@
 
 #include "db/Dataset.h"
 #include "ui/CloseRule.h"
+#include "ui/Controls.h"
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
 
-namespace {
-
-QPushButton* pulsante(const QString& nome, const QString& testo)
-{
-    auto* b = new QPushButton(testo);
-    b->setObjectName(nome);
-    // Enter in the date box must not save: the window binds no key to its buttons but Escape (and the
-    // F9/F10 their captions name).
-    b->setAutoDefault(false);
-    b->setMinimumWidth(110);
-    return b;
-}
-
-} // namespace
-
 TFPromemoria::TFPromemoria(db::Dataset& QPromemoria, ui::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent)
-    , m_QPromemoria(QPromemoria)
-    , m_dialogs(dialogs)
+    : QDialog(parent), m_QPromemoria(QPromemoria), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FPromemoria"));
     setWindowTitle(QStringLiteral("Promemoria"));
@@ -92,8 +76,8 @@ void TFPromemoria::creaControlli()
     sopra->addWidget(Image1, 0, Qt::AlignTop);
     sopra->addLayout(campi, 1);
 
-    BSalva = pulsante(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
-    BAnnulla = pulsante(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
+    BSalva = ui::commandButton(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"), QString(), 110);
+    BAnnulla = ui::commandButton(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"), QString(), 110);
     auto* pulsanti = new QHBoxLayout;
     pulsanti->addStretch(1);
     pulsanti->addWidget(BSalva);
@@ -179,9 +163,10 @@ bool TFPromemoria::SalvaPromemoria()
 
 bool TFPromemoria::puoChiudere()
 {
-    return ui::mayClose(m_dialogs, !m_invariato,
-                        QStringLiteral("Sono state effettuate delle modifiche, salvare le modifiche apportate?"),
-                        [this] { return SalvaPromemoria(); }, [this] { m_QPromemoria.cancel(); });
+    return ui::mayClose(
+        m_dialogs, !m_invariato,
+        QStringLiteral("Sono state effettuate delle modifiche, salvare le modifiche apportate?"),
+        [this] { return SalvaPromemoria(); }, [this] { m_QPromemoria.cancel(); });
 }
 
 void TFPromemoria::closeEvent(QCloseEvent* event)

@@ -71,6 +71,11 @@ TEST(Screens, MainWindowAndEditorShowTheirControls)
     save(main, QStringLiteral("main_home"));
     main.pagine()->setCurrentIndex(1);
     save(main, QStringLiteral("main_documenti"));
+    main.pagine()->setCurrentIndex(2);
+    save(main, QStringLiteral("main_clienti"));
+    main.pagine()->setCurrentIndex(3);
+    save(main, QStringLiteral("main_articoli"));
+    main.pagine()->setCurrentIndex(0);
 
     TFFattura editor(*dm, dialogs);
     editor.NuovoDocumento = false;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+//! A push button named for people and tests. Its icon comes from the program's pictures when they are
+//! loaded (tests run without them). It never presses itself on Enter, so Enter in an edit box neither
+//! saves nor cancels by accident.
+QPushButton* commandButton(const QString& objectName, const QString& text, const QString& icon = QString(),
+                           int minimumWidth = 0);
+
+//! A caption that names \a buddy: screen readers announce the box by it.
+QLabel* captionLabel(const QString& text, QWidget* buddy);
+
+} // namespace ui
