@@ -10,6 +10,7 @@
 
 #include "app/Credenziali.h"
 
+#include "support/SqlDiretto.h"
 #include "support/TempProgramFolder.h"
 
 //! A fresh base-form database attached on one connection, with a spare read-committed transaction
@@ -31,21 +32,10 @@ protected:
     }
 
     //! Runs \a sql in a transaction of its own and commits it.
-    void executeCommitted(const QString& sql)
-    {
-        db::Transaction t(connection);
-        t.start();
-        db::Query::execute(t, sql);
-        t.commit();
-    }
+    void executeCommitted(const QString& sql) { ASSERT_TRUE(SqlDiretto::esegui(connection, sql)); }
 
     //! The first column of the first row of \a sql, read by a new transaction that sees every commit.
-    QVariant committed(const QString& sql)
-    {
-        db::Transaction t(connection);
-        t.start();
-        return db::Query::scalar(t, sql);
-    }
+    QVariant committed(const QString& sql) { return SqlDiretto::leggi(connection, sql); }
 
     TempProgramFolder folder;
     db::Connection connection;

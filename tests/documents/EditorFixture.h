@@ -20,6 +20,7 @@
 #include "documents/UFattura.h"
 
 #include "support/ScriptedDialogs.h"
+#include "support/SqlDiretto.h"
 #include "support/TempProgramFolder.h"
 
 //! The document editor on a fresh program folder: helpers that store customers, articles, suffixes and
@@ -41,53 +42,27 @@ protected:
     TDM& dm() { return *m_dm; }
     ScriptedDialogs& dialogs() { return m_dialogs; }
 
-    //! Runs \a sql (one or more statements) and commits it, as another program would.
-    testing::AssertionResult esegui(const QString& sql)
+    testing::AssertionResult esegui(const QString& sql) { return SqlDiretto::esegui(dm().Database, sql); }
+
+    QVariant letto(const QString& sql) { return SqlDiretto::leggi(dm().Database, sql); }
+
+    int conta(const QString& tabellaEFiltro)
     {
-        try {
-            db::Transaction tr(dm().Database);
-            tr.start();
-            db::Script(sql).run(tr);
-            tr.commit();
-        } catch (const db::DbError& e) {
-            return testing::AssertionFailure() << e.message().toStdString() << "\n  in: " << sql.toStdString();
-        }
-        return testing::AssertionSuccess();
+        return letto(QStringLiteral("SELECT COUNT(*) FROM ") + tabellaEFiltro).toInt();
     }
 
-    //! The first column of the first row of \a sql as committed data shows it; invalid when no row.
-    QVariant letto(const QString& sql)
-    {
-        db::Transaction tr(dm().Database);
-        tr.start();
-        const QVariant v = db::Query::scalar(tr, sql);
-        tr.rollback();
-        return v;
-    }
-
-    int conta(const QString& tabellaEFiltro) { return letto(QStringLiteral("SELECT COUNT(*) FROM ") + tabellaEFiltro).toInt(); }
-
-    //! Changes the settings row and has the data module read it again, as the settings window does.
     testing::AssertionResult impostazioni(const QString& assegnazioni)
     {
-        const auto fatto = esegui(QStringLiteral("UPDATE TIMPOSTAZIONI SET ") + assegnazioni + QStringLiteral(" WHERE ID = 1"));
-        if (!fatto)
-            return fatto;
-        // The settings dataset reads through a snapshot, so its transaction starts again to see the change.
-        dm().TOpzioni.close();
-        if (dm().TSTOpzioni.isActive())
-            dm().TSTOpzioni.commit();
-        dm().TOpzioni.open();
-        dm().ImpostaNomiDaImpostazioni();
-        return testing::AssertionSuccess();
+        return SqlDiretto::impostazioni(dm(), assegnazioni);
     }
 
     int cliente(const QString& ragioneSociale, const QString& citta = QStringLiteral("Roma"))
     {
-        EXPECT_TRUE(esegui(QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA, CAP, "
-                                          "PIVA, CFISCALE) VALUES ('%1', 'Via Roma 1', '%2', 'RM', '00100', "
-                                          "'01234567890', 'RSSMRA70A01H501U')")
-                               .arg(ragioneSociale, citta)));
+        EXPECT_TRUE(
+            esegui(QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA, CAP, "
+                                  "PIVA, CFISCALE) VALUES ('%1', 'Via Roma 1', '%2', 'RM', '00100', "
+                                  "'01234567890', 'RSSMRA70A01H501U')")
+                       .arg(ragioneSociale, citta)));
         return letto(QStringLiteral("SELECT MAX(ID) FROM TCLIENTI")).toInt();
     }
 
@@ -105,16 +80,17 @@ protected:
     {
         const QString rnd = QStringLiteral("9000%1").arg(++m_documenti);
         EXPECT_TRUE(esegui(
-            QStringLiteral("INSERT INTO TFATTURE (RND, NUMERO, SUFFISSO, DATA, TIPODOC, ID_CLIENTE, RAGIONE_SOCIALE, "
-                           "MOD_PAGAMENTO, IMPOSTAPERC, SALDATO, RIVALSACK, RITENUTAACCCK, TRATTENUTACK, "
-                           "SPESEANTICIPATECK, RIVALSAPERC, RITENUTAACCPERC, RITENUTAACCSUL, IMPONIBILE, IMPORTO, "
-                           "IMPORTOTOTALE) VALUES ('%1', %2, '%3', '%4', %5, %6, 'Bianchi Snc', '%7', '22', 0, 0, 0, 0, "
-                           "0, 4, 20, 100, %8, 0, 0);\n"
-                           "INSERT INTO TDETTFATTURE (RND_FATTURA, DESCRIZIONE, QTA, IMPORTO, IMPORTO_NETTO) "
-                           "VALUES ('%1', 'Consulenza', 1, %8, %8);")
-                .arg(rnd, QString::number(numero), testo(suffisso), data.toString(QStringLiteral("yyyy-MM-dd")),
-                     QString::number(tipo), QString::number(clienteDocumenti()), testo(pagamento),
-                     QString::number(importo))));
+            QStringLiteral(
+                "INSERT INTO TFATTURE (RND, NUMERO, SUFFISSO, DATA, TIPODOC, ID_CLIENTE, RAGIONE_SOCIALE, "
+                "MOD_PAGAMENTO, IMPOSTAPERC, SALDATO, RIVALSACK, RITENUTAACCCK, TRATTENUTACK, "
+                "SPESEANTICIPATECK, RIVALSAPERC, RITENUTAACCPERC, RITENUTAACCSUL, IMPONIBILE, IMPORTO, "
+                "IMPORTOTOTALE) VALUES ('%1', %2, '%3', '%4', %5, %6, 'Bianchi Snc', '%7', '22', 0, 0, 0, 0, "
+                "0, 4, 20, 100, %8, 0, 0);\n"
+                "INSERT INTO TDETTFATTURE (RND_FATTURA, DESCRIZIONE, QTA, IMPORTO, IMPORTO_NETTO) "
+                "VALUES ('%1', 'Consulenza', 1, %8, %8);")
+                .arg(rnd, QString::number(numero), testo(suffisso),
+                     data.toString(QStringLiteral("yyyy-MM-dd")), QString::number(tipo),
+                     QString::number(clienteDocumenti()), testo(pagamento), QString::number(importo))));
         return rnd;
     }
 
@@ -132,8 +108,7 @@ protected:
     TFFattura& editor() { return *m_editor; }
 
     //! A control of the editor by its name, null when there is none.
-    template <class T>
-    T* controllo(const char* nome)
+    template <class T> T* controllo(const char* nome)
     {
         return m_editor ? m_editor->findChild<T*>(QString::fromLatin1(nome)) : nullptr;
     }

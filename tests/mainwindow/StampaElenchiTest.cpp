@@ -7,14 +7,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "db/Query.h"
-#include "db/Transaction.h"
+#include "db/Dataset.h"
 #include "report/PreviewDialog.h"
 
 #include "app/UDM.h"
 #include "mainwindow/UMain.h"
 
 #include "support/ScriptedDialogs.h"
+#include "support/SqlDiretto.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -37,22 +37,16 @@ TEST(StampaElenchi, EachListPrintsWhatItsPageShows)
 {
     TempProgramFolder folder;
     auto dm = folder.startDataModule();
-    {
-        db::Transaction t(dm->Database);
-        t.start();
-        db::Query::execute(t, QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE) VALUES ('Studio Rossi')"));
-        db::Query::execute(t, QStringLiteral("INSERT INTO TARTICOLI (CODICE, DESCRIZIONE, PREZZO) VALUES ('A', 'B', 1)"));
-        db::Query::execute(t, QStringLiteral("INSERT INTO TFATTURE (RND, NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, "
-                                             "IMPORTO, SALDATO, TIPODOC) VALUES ('1', 1, '', CURRENT_DATE, 'Rossi', "
-                                             "10, 0, 0)"));
-        db::Query::execute(t, QStringLiteral("UPDATE TIMPOSTAZIONI SET RAGIONE_SOCIALE = 'Demo'"));
-        t.commit();
-        for (db::Dataset* d : {&dm->TClienti, &dm->TArticoli, &dm->TFatture})
-            d->refresh();
-        dm->TSTOpzioni.commit();
-        dm->TSTOpzioni.start();
-        dm->TOpzioni.refresh();
-    }
+    ASSERT_TRUE(SqlDiretto::esegui(
+        dm->Database,
+        QStringLiteral(
+            "INSERT INTO TCLIENTI (RAGIONE_SOCIALE) VALUES ('Studio Rossi');\n"
+            "INSERT INTO TARTICOLI (CODICE, DESCRIZIONE, PREZZO) VALUES ('A', 'B', 1);\n"
+            "INSERT INTO TFATTURE (RND, NUMERO, SUFFISSO, DATA, RAGIONE_SOCIALE, IMPORTO, SALDATO, TIPODOC) "
+            "VALUES ('1', 1, '', CURRENT_DATE, 'Rossi', 10, 0, 0);\n")));
+    ASSERT_TRUE(SqlDiretto::impostazioni(*dm, QStringLiteral("RAGIONE_SOCIALE = 'Demo'")));
+    for (db::Dataset* d : {&dm->TClienti, &dm->TArticoli, &dm->TFatture})
+        d->refresh();
     ScriptedDialogs dialogs;
     TFMain main(*dm, dialogs);
     main.attesaTraSalvataggiMs = 0;

@@ -25,6 +25,7 @@
 #include "printing/EsecuzioneStampa.h"
 
 #include "support/PdfText.h"
+#include "support/SqlDiretto.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
 
@@ -110,46 +111,14 @@ protected:
 
     testing::AssertionResult esegui(const QString& sql, const QVariantMap& parametri = {})
     {
-        try {
-            db::Transaction tr(dm().Database);
-            tr.start();
-            if (parametri.isEmpty()) {
-                db::Script(sql).run(tr);
-            } else {
-                db::Query q(tr, sql);
-                for (auto it = parametri.cbegin(); it != parametri.cend(); ++it)
-                    q.setParam(it.key(), it.value());
-                q.exec();
-            }
-            tr.commit();
-        } catch (const db::DbError& e) {
-            return testing::AssertionFailure() << e.message().toStdString() << "\n  in: " << sql.toStdString();
-        }
-        return testing::AssertionSuccess();
+        return SqlDiretto::esegui(dm().Database, sql, parametri);
     }
 
-    QVariant letto(const QString& sql)
-    {
-        db::Transaction tr(dm().Database);
-        tr.start();
-        const QVariant v = db::Query::scalar(tr, sql);
-        tr.rollback();
-        return v;
-    }
+    QVariant letto(const QString& sql) { return SqlDiretto::leggi(dm().Database, sql); }
 
-    //! Changes the settings row and has the data module read it again, as the settings window does.
     testing::AssertionResult impostazioni(const QString& assegnazioni, const QVariantMap& parametri = {})
     {
-        const auto fatto =
-            esegui(QStringLiteral("UPDATE TIMPOSTAZIONI SET ") + assegnazioni + QStringLiteral(" WHERE ID = 1"), parametri);
-        if (!fatto)
-            return fatto;
-        dm().TOpzioni.close();
-        if (dm().TSTOpzioni.isActive())
-            dm().TSTOpzioni.commit();
-        dm().TOpzioni.open();
-        dm().ImpostaNomiDaImpostazioni();
-        return testing::AssertionSuccess();
+        return SqlDiretto::impostazioni(dm(), assegnazioni, parametri);
     }
 
     int cliente(const QString& email)
