@@ -8,34 +8,17 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "db/Values.h"
 
 namespace db {
 
 namespace {
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Equality as locate() needs it: numbers by value whatever their C++ type, everything else exactly.
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (Query::isNullValue(a) || Query::isNullValue(b))
-        return Query::isNullValue(a) && Query::isNullValue(b);
+    if (isNullValue(a) || isNullValue(b))
+        return isNullValue(a) && isNullValue(b);
     if (isNumber(a) && isNumber(b))
         return a.toDouble() == b.toDouble();
     if (a.metaType() == b.metaType())
@@ -569,7 +552,7 @@ QString whereByOldValues(const QStringList& fields, const QList<int>& columns, c
         if (isBlob[column])
             continue;
         const QVariant& old = original[column];
-        if (Query::isNullValue(old)) {
+        if (isNullValue(old)) {
             conditions << fields[i] + QStringLiteral(" IS NULL");
         } else {
             const QString name = QStringLiteral("OLD_%1").arg(i);

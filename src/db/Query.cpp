@@ -10,6 +10,7 @@
 #include "db/Connection.h"
 #include "db/FbApi.h"
 #include "db/Transaction.h"
+#include "db/Values.h"
 #include "platform/Cp1252.h"
 
 using namespace Firebird;
@@ -166,26 +167,6 @@ double floatToDouble(float f)
     return double(f);
 }
 
-} // namespace
-
-// An invalid date or time is how an empty date box speaks: it is stored as NULL.
-bool isNullValue(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-        return true;
-    case QMetaType::QDate:
-        return !v.toDate().isValid();
-    case QMetaType::QTime:
-        return !v.toTime().isValid();
-    case QMetaType::QDateTime:
-        return !v.toDateTime().isValid();
-    default:
-        return v.isNull();
-    }
-}
-
-namespace {
 } // namespace
 
 struct Query::Impl
@@ -677,11 +658,6 @@ QVariant Query::scalar(Transaction& transaction, const QString& sql)
     Query q(transaction, sql);
     q.exec();
     return q.next() ? q.value(0) : QVariant();
-}
-
-bool Query::isNullValue(const QVariant& value)
-{
-    return db::isNullValue(value);
 }
 
 qint64 Query::execute(Transaction& transaction, const QString& sql)

@@ -49,8 +49,6 @@ public:
 
     //! Runs \a sql and returns the first column of its first row, or an invalid QVariant when no row.
     static QVariant scalar(Transaction& transaction, const QString& sql);
-    //! True for a value stored as NULL: an invalid QVariant, or an invalid date, time or timestamp.
-    static bool isNullValue(const QVariant& value);
     //! Runs a statement without result.
     static qint64 execute(Transaction& transaction, const QString& sql);
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "db/DbError.h"
+#include "db/Values.h"
 
 namespace report {
 
@@ -24,26 +25,6 @@ namespace {
 using Node = RuleExpression::Node;
 using Op = Node::Op;
 
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isNull(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
@@ -61,7 +42,7 @@ QString asText(const QVariant& v)
 // The number a value stands for when it meets a number; nothing when it is a text that is not one.
 std::optional<double> asNumber(const QVariant& v)
 {
-    if (isNumberType(v))
+    if (db::isNumber(v))
         return v.toDouble();
     const QString text = asText(v).trimmed();
     if (text.isEmpty())
@@ -77,14 +58,14 @@ bool truth(const QVariant& v)
         return false;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    if (isNumberType(v))
+    if (db::isNumber(v))
         return v.toDouble() != 0.0;
     return !asText(v).isEmpty();
 }
 
 int compareValues(const QVariant& a, const QVariant& b)
 {
-    if (isNumberType(a) || isNumberType(b)) {
+    if (db::isNumber(a) || db::isNumber(b)) {
         const auto x = asNumber(a);
         const auto y = asNumber(b);
         if (x && y)

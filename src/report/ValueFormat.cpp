@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "db/Values.h"
+
 namespace report {
 
 namespace {
@@ -19,19 +21,9 @@ std::optional<double> toNumber(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
+    if (db::isNumber(value))
         return value.toDouble();
+    switch (value.typeId()) {
     case QMetaType::QString: {
         bool ok = false;
         const double number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
