@@ -507,6 +507,12 @@ void TFFattura::collegaDati()
     DBGArticoli->setAppendRows(true);
     DBGArticoli->verticalScrollBar()->setVisible(true);
     DBGArticoli->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBGArticoli->installEventFilter(this);
+    QFont titoli = DBGArticoli->horizontalHeader()->font();
+    titoli.setBold(true);
+    titoli.setUnderline(true);
+    DBGArticoli->horizontalHeader()->setFont(titoli);
+    DBGArticoli->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     auto* codici = new ui::LookupDelegate(
         {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("PREZZO")},
         [this] {
@@ -887,8 +893,7 @@ void TFFattura::BAggiungiRigaClick()
 {
     BRicalcolaClick();
     m_TDettArticoli.append();
-    DBGArticoli->setFocus();
-    DBGArticoli->setCurrentIndex(DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), 0));
+    focusPrimaColonna();
 }
 
 void TFFattura::BEliminaRigaClick()
@@ -898,7 +903,14 @@ void TFFattura::BEliminaRigaClick()
     m_TDettArticoli.remove();
     stato().Modificato = true;
     BRicalcolaClick();
+    focusPrimaColonna();
+}
+
+void TFFattura::focusPrimaColonna()
+{
     DBGArticoli->setFocus();
+    if (m_TDettArticoli.recordIndex() >= 0)
+        DBGArticoli->setCurrentIndex(DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), kColonnaCodice));
 }
 
 void TFFattura::BServiziClick()
@@ -910,7 +922,7 @@ void TFFattura::BServiziClick()
     // Articles added or changed in the list appear in the code column.
     m_TArticoli.refresh();
     m_TDettArticoli.recalculate();
-    DBGArticoli->setFocus();
+    focusPrimaColonna();
 }
 
 void TFFattura::aggiungiArticolo(const QVariant& id, const QString& codice, const QString& descrizione,
@@ -1171,6 +1183,16 @@ void TFFattura::keyPressEvent(QKeyEvent* event)
 
 bool TFFattura::eventFilter(QObject* watched, QEvent* event)
 {
+    // The lines grid deletes a line with Ctrl+Delete, after asking.
+    if (watched == DBGArticoli && event->type() == QEvent::KeyPress) {
+        auto* tasto = static_cast<QKeyEvent*>(event);
+        if (tasto->key() == Qt::Key_Delete && tasto->modifiers() == Qt::ControlModifier) {
+            if (!m_TDettArticoli.isEmpty() &&
+                m_dialogs.ask(QStringLiteral("Eliminare la riga selezionata?")) == ui::Dialogs::Answer::Yes)
+                ui::guard(m_dialogs, [this] { BEliminaRigaClick(); });
+            return true;
+        }
+    }
     // The VAT box takes only digits from the keyboard; "Esente" comes from its list.
     if (watched == CBImpostaPerc->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* tasto = static_cast<QKeyEvent*>(event);

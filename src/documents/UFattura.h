@@ -106,6 +106,8 @@ private:
     void BServiziClick();
     void BAggiungiRigaClick();
     void BEliminaRigaClick();
+    //! The lines grid takes the focus on the current line's first column.
+    void focusPrimaColonna();
     void BSalvaClick();
     void BAnnullaClick();
     void CBSpeseAnticipateClick();
