@@ -129,6 +129,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
             return QVariant();
         return m_dataset.valueAt(index.row(), m_fieldIndexes[index.column()]).toInt() == 1 ? Qt::Checked
                                                                                           : Qt::Unchecked;
+    case Qt::BackgroundRole:
+        return c.background.isValid() ? QVariant(c.background) : QVariant();
     case Qt::TextAlignmentRole:
         if (c.kind == Column::Kind::Money || c.kind == Column::Kind::Number)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

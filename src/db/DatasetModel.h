@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,6 +39,8 @@ public:
         bool editable = false;
         //! Display text of a value; when empty the kind decides (dates dd/MM/yyyy, money "€ 1.234,50").
         std::function<QString(const QVariant&)> format;
+        //! Background of the column's cells; invalid for the grid's own.
+        QColor background;
         //! For lookups: the key/text pairs offered (read each time the list is needed).
         std::function<QList<QPair<QVariant, QString>>()> lookupItems;
     };

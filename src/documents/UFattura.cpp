@@ -494,13 +494,15 @@ void TFFattura::collegaDati()
     connect(CBIntestario, qOverload<int>(&QComboBox::activated), this,
             [this] { ui::guard(m_dialogs, [this] { CBIntestarioChange(); }); });
 
-    const QList<Colonna> colonne = {
+    QList<Colonna> colonne = {
         Colonna(QStringLiteral("lkp_codice"), QStringLiteral("CODICE"), Colonna::Kind::Lookup, true),
         Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("DESCRIZIONE"), Colonna::Kind::Text, true),
         Colonna(QStringLiteral("QTA"), QStringLiteral("Q.TÁ"), Colonna::Kind::Number, true),
         Colonna(QStringLiteral("IMPORTO"), QStringLiteral("PREZZO"), Colonna::Kind::Money, true),
         Colonna(QStringLiteral("CLC_IMPORTO"), QStringLiteral("IMPORTO"), Colonna::Kind::Money, false),
     };
+    // The computed amount is read-only and shows it.
+    colonne[4].background = QColor(0xE4, 0xE4, 0xE4);
     DBGArticoli->setDataset(m_TDettArticoli, colonne);
     DBGArticoli->setColumnWidths({90, 330, 60, 90, 90});
     DBGArticoli->setEditable(true);
