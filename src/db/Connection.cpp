@@ -5,8 +5,6 @@
 #include <QDir>
 
 #include "db/FbApi.h"
-#include "db/Query.h"
-#include "db/Transaction.h"
 
 using namespace Firebird;
 
@@ -80,11 +78,6 @@ void Connection::detach()
         return;
     fb::run(QString(), [&](ThrowStatusWrapper* st) { m_attachment->detach(st); });
     m_attachment = nullptr;
-}
-
-void Connection::executeImmediate(Transaction& tr, const QString& sql)
-{
-    Query::execute(tr, sql);
 }
 
 IAttachment* Connection::attachment() const

@@ -37,9 +37,6 @@ public:
     bool isConnected() const { return m_attachment != nullptr; }
     const Params& params() const { return m_params; }
 
-    //! Runs a statement without parameters or result outside any dataset (DDL included).
-    void executeImmediate(class Transaction& tr, const QString& sql);
-
     Firebird::IAttachment* attachment() const;
 
     //! The engine's lock folder defaults to a shared folder that root creates unreadable for everyone

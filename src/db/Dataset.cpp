@@ -200,7 +200,6 @@ void Dataset::close()
     m_pendingDeletes.clear();
     m_current = -1;
     m_eof = true;
-    m_insertedRow = false;
     m_state = State::Inactive;
     emit reloaded();
     emit stateChanged();
@@ -389,7 +388,6 @@ void Dataset::append()
     m_visible.push_back(raw);
     m_current = count() - 1;
     m_eof = false;
-    m_insertedRow = true;
     m_backup.clear();
     if (onNewRecord) {
         Record record(*this, raw->values);
@@ -424,7 +422,6 @@ void Dataset::cancel()
         emit aboutToRemoveRow(removed);
         m_visible.erase(m_visible.begin() + removed);
         m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
-        m_insertedRow = false;
         m_current = std::min(removed, count() - 1);
         m_eof = m_current < 0;
         setState(State::Browse);
@@ -470,7 +467,6 @@ void Dataset::post()
         row.status = RowStatus::Modified;
     }
     m_backup.clear();
-    m_insertedRow = false;
     setState(State::Browse);
     emit rowChanged(m_current);
 }

@@ -210,7 +210,6 @@ private:
     bool m_eof = true;
     State m_state = State::Inactive;
     QList<QVariant> m_backup; //!< the current row before edit()
-    bool m_insertedRow = false;
 
     QString m_filterText;
     bool m_filtered = false;
