@@ -507,6 +507,7 @@ void TFFattura::collegaDati()
     DBGArticoli->setColumnWidths({90, 330, 60, 90, 90});
     DBGArticoli->setEditable(true);
     DBGArticoli->setAppendRows(true);
+    DBGArticoli->setSearchEnabled(true);
     DBGArticoli->verticalScrollBar()->setVisible(true);
     DBGArticoli->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DBGArticoli->installEventFilter(this);

@@ -378,6 +378,26 @@ void DBGrid::focusInEvent(QFocusEvent* event)
     m_focusing = false;
 }
 
+bool DBGrid::findText(const QString& text)
+{
+    if (!m_model || text.isEmpty())
+        return false;
+    const int rows = m_model->rowCount();
+    const int start = currentIndex().isValid() ? currentIndex().row() : -1;
+    for (int step = 1; step <= rows; ++step) {
+        const int row = (start + step) % rows;
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            if (isColumnHidden(column))
+                continue;
+            if (m_model->displayText(row, column).contains(text, Qt::CaseInsensitive)) {
+                setCurrentIndex(m_model->index(row, column));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int DBGrid::firstCheckColumn() const
 {
     if (!m_model || m_model->rowCount() == 0)
@@ -405,6 +425,18 @@ bool DBGrid::toggleCheck(const QModelIndex& index)
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (m_searchEnabled && m_model && event->matches(QKeySequence::Find)) {
+        const QString text =
+            m_dialogs.askText(QStringLiteral("Cerca"), QStringLiteral("Testo da cercare:"), m_lastSearch);
+        if (text.isEmpty())
+            return;
+        m_lastSearch = text;
+        run([&] {
+            if (!findText(text))
+                m_dialogs.info(QStringLiteral("Testo \"%1\" non trovato.").arg(text));
+        });
+        return;
+    }
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (!m_model || state() == EditingState || !plain) {
         QTableView::keyPressEvent(event);

@@ -57,6 +57,12 @@ public:
     //! Returns true when a row was cancelled.
     bool discardEmptyNewRow();
 
+    //! Moves to the next row (after the current one, wrapping round) whose shown text contains \a text,
+    //! without regard to case; false when no row has it.
+    bool findText(const QString& text);
+    //! Ctrl+F asks for a text and finds it; off unless set.
+    void setSearchEnabled(bool on) { m_searchEnabled = on; }
+
     //! The selected rows in ascending order.
     QList<int> selectedRows() const;
 
@@ -141,7 +147,9 @@ private:
     bool m_leadingDataset = false; //!< the dataset is being moved to the view's row
     bool m_sizing = false;         //!< the grid itself is sizing the columns
     bool m_rowFitPending = false;
-    bool m_focusing = false;     //!< Qt looks for a first cell as the grid takes the focus
+    bool m_focusing = false;
+    bool m_searchEnabled = false;
+    QString m_lastSearch;     //!< Qt looks for a first cell as the grid takes the focus
 };
 
 } // namespace ui

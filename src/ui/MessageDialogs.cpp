@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -51,6 +53,11 @@ QString MessageDialogs::openFile(const QString& title, const QString& filter, co
 QString MessageDialogs::saveFile(const QString& title, const QString& filter, const QString& proposed)
 {
     return QFileDialog::getSaveFileName(owner(), title, proposed, filter);
+}
+
+QString MessageDialogs::askText(const QString& title, const QString& label, const QString& initial)
+{
+    return QInputDialog::getText(owner(), title, label, QLineEdit::Normal, initial);
 }
 
 void MessageDialogs::openUrl(const QString& url)

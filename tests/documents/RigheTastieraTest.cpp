@@ -1,5 +1,5 @@
-// The lines grid from the keyboard: Ctrl+Delete removes a line after asking, and the line buttons
-// leave the focus on the current line's first column.
+// The lines grid from the keyboard: Ctrl+Delete removes a line after asking, Ctrl+F finds a line, and
+// the line buttons leave the focus on the current line's first column.
 #include <QPushButton>
 #include <QTest>
 
@@ -45,6 +45,27 @@ TEST_F(RigheTastiera, LineButtonsLeaveTheFocusOnTheFirstColumn)
     QTest::mouseClick(controllo<QPushButton>("BEliminaRiga"), Qt::LeftButton);
     EXPECT_EQ(e.righe().count(), 1);
     EXPECT_EQ(griglia->currentIndex().column(), 0);
+}
+
+
+TEST_F(RigheTastiera, CtrlFFindsALineByItsTextAndSaysWhenNoneHasIt)
+{
+    TFFattura& e = apri(0, documento(1, QDate(2013, 3, 5)));
+    e.aggiungiArticolo(QVariant(), QStringLiteral("P1"), QStringLiteral("Sopralluogo in cantiere"), 80);
+    auto* griglia = controllo<ui::DBGrid>("DBGArticoli");
+    ASSERT_NE(griglia, nullptr);
+    griglia->setFocus();
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+
+    dialogs().queueText(QStringLiteral("CANTIERE"));
+    QTest::keyClick(griglia, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(griglia->currentIndex().row(), 1);
+    EXPECT_EQ(e.righe().recordIndex(), 1);
+
+    dialogs().queueText(QStringLiteral("nessuna riga"));
+    QTest::keyClick(griglia, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dialogs().shown().last(), QStringLiteral("Testo \"nessuna riga\" non trovato."));
+    EXPECT_EQ(griglia->currentIndex().row(), 1);
 }
 
 } // namespace

@@ -39,8 +39,15 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QS
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
+QString ScriptedDialogs::askText(const QString& title, const QString&, const QString&)
+{
+    m_shown << title;
+    return m_texts.isEmpty() ? QString() : m_texts.takeFirst();
+}
+
 void ScriptedDialogs::clear()
 {
+    m_texts.clear();
     m_answers.clear();
     m_files.clear();
     m_shown.clear();

@@ -16,22 +16,25 @@ public:
     Answer ask(const QString& text, bool withCancel = false) override;
     QString openFile(const QString& title, const QString& filter, const QString& dir) override;
     QString saveFile(const QString& title, const QString& filter, const QString& proposed) override;
+    QString askText(const QString& title, const QString& label, const QString& initial = QString()) override;
     void openUrl(const QString& url) override { m_urls << url; }
     const QStringList& urls() const { return m_urls; }
 
     void queueAnswer(Answer answer) { m_answers << answer; }
     void queueFile(const QString& path) { m_files << path; }
+    void queueText(const QString& text) { m_texts << text; }
 
     //! Every text shown or asked, in order.
     const QStringList& shown() const { return m_shown; }
     const QStringList& errors() const { return m_errors; }
     const QStringList& questions() const { return m_questions; }
-    bool allAnswersUsed() const { return m_answers.isEmpty() && m_files.isEmpty(); }
+    bool allAnswersUsed() const { return m_answers.isEmpty() && m_files.isEmpty() && m_texts.isEmpty(); }
     void clear();
 
 private:
     QList<Answer> m_answers;
     QStringList m_files;
+    QStringList m_texts;
     QStringList m_shown;
     QStringList m_errors;
     QStringList m_questions;
