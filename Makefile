@@ -24,8 +24,13 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Only the executables: automoc leaves bench_*_autogen folders beside them.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@ran=0; for b in $(BUILD_DIR)/bench/bench_*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		echo "== $$b"; "$$b" || { echo "$$b failed"; exit 1; }; ran=$$((ran + 1)); \
+	done; \
+	[ $$ran -gt 0 ] || { echo "no benchmarks in $(BUILD_DIR)/bench"; exit 1; }
 
 clean:
 	rm -rf $(BUILD_DIR)
