@@ -1,5 +1,6 @@
 #include "documents/UFattura.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QCheckBox>
@@ -16,9 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
@@ -29,10 +30,12 @@
 #include "ui/DBGrid.h"
 #include "ui/DateEdit.h"
 #include "ui/EllipsisDelegate.h"
-#include "ui/LookupDelegate.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/LookupDelegate.h"
+#include "ui/NumberDelegate.h"
+#include "ui/WindowKeys.h"
 
 #include "app/TipiDocumento.h"
 #include "app/UDM.h"
@@ -54,6 +57,7 @@ using Colonna = db::DatasetModel::Column;
 
 constexpr int kColonnaCodice = 0;
 constexpr int kColonnaDescrizione = 1;
+constexpr int kColonnaQuantita = 2;
 constexpr int kColonnaPrezzo = 3;
 
 db::Dataset::Options opzioniDocumento()
@@ -115,6 +119,57 @@ bool spuntato(const QVariant& v)
     return !v.isNull() && v.toInt() != 0;
 }
 
+//! The VAT box takes digits only, however the text arrives (keys, pasting, the accessibility bus);
+//! "Esente" comes from its list, and letters may still be deleted from it. Other character keys are
+//! ignored outright, so they do not even drop the selection.
+class SoloCifre final : public QValidator
+{
+public:
+    explicit SoloCifre(QComboBox* box)
+        : QValidator(box)
+    {
+        connect(box->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_precedente = t; });
+        // An editable box hands its keys straight to its line, past the line's filters: watch both.
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        if (std::all_of(input.cbegin(), input.cend(), cifra))
+            return Acceptable;
+        if (input == QLatin1String("Esente"))
+            return Acceptable;
+        return soloTolto(input) ? Intermediate : Invalid;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString testo = static_cast<QKeyEvent*>(event)->text();
+        return !testo.isEmpty() && testo.at(0).isPrint() && !cifra(testo.at(0));
+    }
+
+private:
+    static bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+    //! True when \a input is the previous text with characters taken away and none added.
+    bool soloTolto(const QString& input) const
+    {
+        if (input.size() >= m_precedente.size())
+            return false;
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < m_precedente.size() && j < input.size(); ++i)
+            if (m_precedente.at(i) == input.at(j))
+                ++j;
+        return j == input.size();
+    }
+
+    QString m_precedente;
+};
+
 } // namespace
 
 TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
@@ -154,6 +209,7 @@ TFFattura::~TFFattura()
 {
     // The controls write into the datasets as they lose the focus: they go first, while the datasets live.
     hide();
+    DBGArticoli->removeEventFilter(this);
     delete m_binder;
     m_binder = nullptr;
     const QList<QWidget*> figli = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -185,13 +241,12 @@ void TFFattura::creaControlli()
 
     principale->addWidget(creaPannelloInferiore());
 
-    // The window sees these keys before its controls do.
+    // The window sees these keys before its controls do, with the value being typed committed first.
+    auto* tasti = new ui::WindowKeys(this);
     for (const int tasto :
-         {int(Qt::Key_F5), int(Qt::Key_F9), int(Qt::Key_F10), int(Qt::Key_F11), int(Qt::Key_F12)}) {
-        auto* s = new QShortcut(QKeySequence(tasto), this);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, [this, tasto] { scorciatoia(tasto); });
-    }
+         {int(Qt::Key_F5), int(Qt::Key_F9), int(Qt::Key_F10), int(Qt::Key_F11), int(Qt::Key_F12)})
+        tasti->add(tasto, [this, tasto] { scorciatoia(tasto); });
+    tasti->add(Qt::Key_Escape, [this] { close(); });
 
     const QList<QWidget*> ordine = {ENumero, CBSuffisso, EData,          CBIntestario,
                                     BElenco, CBSaldato,  CBModPagamento, PCDocumento};
@@ -211,7 +266,7 @@ QWidget* TFFattura::creaIntestazione()
     ENumero->setMaximumWidth(90);
     ENumero->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CBSuffisso = lista(QStringLiteral("CBSuffisso"), {}, false);
-    CBSuffisso->setAccessibleName(QStringLiteral("Suffisso"));
+    ui::nameControl(CBSuffisso, QStringLiteral("Suffisso"));
     CBSuffisso->setMinimumWidth(80);
     EData = new ui::DateEdit;
     EData->setObjectName(QStringLiteral("EData"));
@@ -322,24 +377,24 @@ QWidget* TFFattura::creaPannelloInferiore()
     CBRivalsa = new QCheckBox(QStringLiteral("Rivalsa %"));
     CBRivalsa->setObjectName(QStringLiteral("CBRivalsa"));
     CBRivalsaPerc = lista(QStringLiteral("CBRivalsaPerc"), {"2", "4"}, true);
-    CBRivalsaPerc->setAccessibleName(QStringLiteral("Rivalsa %"));
+
     CBImpostaPerc = lista(QStringLiteral("CBImpostaPerc"), {"22", "21", "20", "10", "4", "Esente"}, true);
-    CBImpostaPerc->lineEdit()->installEventFilter(this);
+    CBImpostaPerc->setValidator(new SoloCifre(CBImpostaPerc));
     CBSpeseAnticipate = new QCheckBox(QStringLiteral("Spese anticipate esenti IVA"));
     CBSpeseAnticipate->setObjectName(QStringLiteral("CBSpeseAnticipate"));
     CBLeggeEsenzione =
         lista(QStringLiteral("CBLeggeEsenzione"),
               {"Art. 10 D.p.r. 633/72", "Art. 15 D.p.r. 633/72", "Art. 74 D.p.r. 633/72"}, true);
-    CBLeggeEsenzione->setAccessibleName(QStringLiteral("Riferimento di legge"));
+    ui::nameControl(CBLeggeEsenzione, QStringLiteral("Riferimento di legge"));
     CBRitenuta = new QCheckBox(QStringLiteral("Ritenuta d'acconto %"));
     CBRitenuta->setObjectName(QStringLiteral("CBRitenuta"));
     CBRitenutaPerc = lista(QStringLiteral("CBRitenutaPerc"), {"4", "10", "20", "23"}, true);
-    CBRitenutaPerc->setAccessibleName(QStringLiteral("Ritenuta d'acconto %"));
+
     CBRitenutaSul = lista(QStringLiteral("CBRitenutaSul"), {"50", "75", "100"}, true);
     CBTrattenuta = new QCheckBox(QStringLiteral("Enasarco %"));
     CBTrattenuta->setObjectName(QStringLiteral("CBTrattenuta"));
     CBTrattenutaPerc = lista(QStringLiteral("CBTrattenutaPerc"), {"6,75", "9,19", "13,50"}, true);
-    CBTrattenutaPerc->setAccessibleName(QStringLiteral("Enasarco %"));
+
     CBTrattenutaSul = lista(QStringLiteral("CBTrattenutaSul"), {"50", "75", "100"}, true);
     CBPrezziNetti = new QCheckBox(QStringLiteral("Inserimento prezzi netti"));
     CBPrezziNetti->setObjectName(QStringLiteral("CBPrezziNetti"));
@@ -349,6 +404,7 @@ QWidget* TFFattura::creaPannelloInferiore()
 
     auto* sulRitenuta = ui::captionLabel(QStringLiteral("sul %"), CBRitenutaSul);
     auto* sulTrattenuta = ui::captionLabel(QStringLiteral("sul %"), CBTrattenutaSul);
+    nominaAliquote();
     g->setContentsMargins(6, 4, 6, 4);
     g->setHorizontalSpacing(4);
     g->addWidget(CBRivalsa, 0, 0);
@@ -432,8 +488,7 @@ QWidget* TFFattura::creaPannelloInferiore()
         if (genera)
             ui::guard(m_dialogs, [this] { genera(*this); });
     });
-    connect(CBSpeseAnticipate, &QCheckBox::clicked, this, [this] { CBSpeseAnticipateClick(); });
-    connect(CBPrezziNetti, &QCheckBox::clicked, this, [this] { CBPrezziNettiClick(); });
+    connect(CBPrezziNetti, &QCheckBox::toggled, this, [this] { CBPrezziNettiClick(); });
     return pannello;
 }
 
@@ -486,8 +541,10 @@ void TFFattura::collegaDati()
             ui::guard(m_dialogs, [this] { CBIntestarioChange(); });
             return;
         }
-        if (campo == QLatin1String("SPESEANTICIPATECK"))
+        if (campo == QLatin1String("SPESEANTICIPATECK")) {
+            ui::guard(m_dialogs, [this] { CBSpeseAnticipateClick(); });
             return;
+        }
         if (segnanoModifica.contains(campo))
             stato().Modificato = true;
     });
@@ -537,6 +594,11 @@ void TFFattura::collegaDati()
         ui::guard(m_dialogs, [&] { articoloScelto(id); });
     };
     DBGArticoli->setItemDelegateForColumn(kColonnaCodice, codici);
+    // Quantities are edited with their two decimals, prices with the four the amounts keep.
+    DBGArticoli->setItemDelegateForColumn(kColonnaQuantita, new ui::NumberDelegate(m_dialogs, 2, 2, DBGArticoli));
+    DBGArticoli->setItemDelegateForColumn(kColonnaPrezzo, new ui::NumberDelegate(m_dialogs, 4, 2, DBGArticoli));
+    // Every new line, whichever way it comes, finds the totals counting the lines before it.
+    DBGArticoli->beforeAppend = [this] { BRicalcolaClick(); };
     DBGArticoli->setItemDelegateForColumn(kColonnaDescrizione, new ui::EllipsisDelegate(
                                                                    [this](const QModelIndex& cella) {
                                                                        DBGArticoli->setCurrentIndex(cella);
@@ -776,6 +838,17 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
     ENumero->setFocus();
 }
 
+void TFFattura::nominaAliquote()
+{
+    // The rate boxes sit beside their check boxes and take their names from them; the two "sul %"
+    // boxes say whose base they are.
+    ui::nameControl(CBRivalsaPerc, CBRivalsa->text());
+    ui::nameControl(CBRitenutaPerc, CBRitenuta->text());
+    ui::nameControl(CBRitenutaSul, CBRitenuta->text().chopped(1) + QStringLiteral("sul %"));
+    ui::nameControl(CBTrattenutaPerc, CBTrattenuta->text());
+    ui::nameControl(CBTrattenutaSul, CBTrattenuta->text().chopped(1) + QStringLiteral("sul %"));
+}
+
 void TFFattura::impostaDidascalie()
 {
     const QVariant rivalsa = m_dm.TOpzioni.value(QStringLiteral("RIVALSA_DICITURA"));
@@ -790,6 +863,7 @@ void TFFattura::impostaDidascalie()
     else if (!trattenuta.isNull() && trattenuta.toInt() == 1)
         CBTrattenuta->setText(m_dm.TOpzioni.value(QStringLiteral("TRATTENUTAPERSONALIZZATA")).toString() +
                               QStringLiteral(" %"));
+    nominaAliquote();
 }
 
 void TFFattura::riempiSuffissi()
@@ -885,6 +959,9 @@ void TFFattura::CBSpeseAnticipateClick()
 {
     const bool attivo = CBSpeseAnticipate->isChecked();
     CBLeggeEsenzione->setEnabled(attivo);
+    // The reference goes with the box: left in the row it would come back at the next save.
+    if (!attivo && !m_TFatture.value(QStringLiteral("LEGGEESENZIONE")).toString().isEmpty())
+        m_TFatture.setValue(QStringLiteral("LEGGEESENZIONE"), QString());
     if (!attivo)
         CBLeggeEsenzione->setEditText(QString());
 }
@@ -894,8 +971,7 @@ void TFFattura::CBSpeseAnticipateClick()
 
 void TFFattura::BAggiungiRigaClick()
 {
-    BRicalcolaClick();
-    m_TDettArticoli.append();
+    DBGArticoli->appendNewRow();
     focusPrimaColonna();
 }
 
@@ -932,8 +1008,7 @@ void TFFattura::aggiungiArticolo(const QVariant& id, const QString& codice, cons
                                  double prezzo)
 {
     m_TArticoli.refresh();
-    BRicalcolaClick();
-    m_TDettArticoli.append();
+    DBGArticoli->appendNewRow();
     m_TDettArticoli.setValue(QStringLiteral("ID_ARTICOLO"), id);
     m_TDettArticoli.setValue(QStringLiteral("CODICE"), codice);
     m_TDettArticoli.setValue(QStringLiteral("DESCRIZIONE"), descrizione);
@@ -978,10 +1053,10 @@ void TFFattura::prezzoDigitato(const QVariant& valore)
     ui::guard(m_dialogs, [&] {
         const Currency p = Currency::fromDouble(valore.toDouble());
         if (m_prezziNetti) {
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), valore.toDouble());
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), p.toDouble());
             m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
         } else {
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), valore.toDouble());
+            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), p.toDouble());
             m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
         }
     });
@@ -1036,7 +1111,7 @@ bool TFFattura::SalvaDocumento()
         EData->setFocus();
         return false;
     }
-    if (CBIntestario->currentText().isEmpty()) {
+    if (!clienteScelto()) {
         m_dialogs.info(QStringLiteral("Attenzione, non è stato specificato il campo \"intestatario\"."));
         CBIntestario->setFocus();
         return false;
@@ -1108,6 +1183,18 @@ bool TFFattura::SalvaDocumento()
     s.SuffissoSalvato = suffisso;
     s.Modificato = false;
     return true;
+}
+
+bool TFFattura::clienteScelto() const
+{
+    const QVariant id = m_TFatture.value(QStringLiteral("ID_CLIENTE"));
+    const QString testo = CBIntestario->currentText();
+    if (id.isNull() || testo.isEmpty())
+        return false;
+    for (int i = 0; i < CBIntestario->count(); ++i)
+        if (CBIntestario->itemData(i).toString() == id.toString())
+            return CBIntestario->itemText(i).compare(testo, Qt::CaseInsensitive) == 0;
+    return false;
 }
 
 void TFFattura::StampaDocumento(const QString& modo)
@@ -1195,14 +1282,6 @@ bool TFFattura::eventFilter(QObject* watched, QEvent* event)
                 ui::guard(m_dialogs, [this] { BEliminaRigaClick(); });
             return true;
         }
-    }
-    // The VAT box takes only digits from the keyboard; "Esente" comes from its list.
-    if (watched == CBImpostaPerc->lineEdit() && event->type() == QEvent::KeyPress) {
-        auto* tasto = static_cast<QKeyEvent*>(event);
-        const QString testo = tasto->text();
-        if (!testo.isEmpty() && testo.at(0).isPrint() &&
-            !(testo.at(0) >= QLatin1Char('0') && testo.at(0) <= QLatin1Char('9')))
-            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -115,6 +115,8 @@ private:
     void BDescrizioneClick();
     void BConfermaClick();
     void impostaDidascalie();
+    //! The accessible names of the rate boxes, from the captions of their check boxes.
+    void nominaAliquote();
     void nuovaRiga(db::Dataset::Record& riga);
     void calcolaRiga(db::Dataset::Record& riga) const;
     void prezzoDigitato(const QVariant& valore);
@@ -122,6 +124,8 @@ private:
     void scorciatoia(int tasto);
 
     DatiTotali datiTotali() const;
+    //! True when the customer box names the customer the document holds, not just any text.
+    bool clienteScelto() const;
     //! The close rule: true when the window may close.
     bool puoChiudere();
     void annullaModifiche();

@@ -1,8 +1,10 @@
 #include "ui/Controls.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace ui {
@@ -24,7 +26,17 @@ QLabel* captionLabel(const QString& text, QWidget* buddy)
 {
     auto* l = new QLabel(text);
     l->setBuddy(buddy);
+    // The line of an editable box is a control of its own on the accessibility bus.
+    if (auto* combo = qobject_cast<QComboBox*>(buddy); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(text);
     return l;
+}
+
+void nameControl(QWidget* control, const QString& name)
+{
+    control->setAccessibleName(name);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(name);
 }
 
 } // namespace ui

@@ -17,4 +17,8 @@ QPushButton* commandButton(const QString& objectName, const QString& text, const
 //! A caption that names \a buddy: screen readers announce the box by it.
 QLabel* captionLabel(const QString& text, QWidget* buddy);
 
+//! Names a control that has no caption label of its own (a rate box beside its check box), together
+//! with the line of an editable combo box.
+void nameControl(QWidget* control, const QString& name);
+
 } // namespace ui

@@ -299,6 +299,17 @@ bool DBGrid::discardEmptyNewRow()
     return true;
 }
 
+void DBGrid::appendNewRow()
+{
+    db::Dataset* ds = dataset();
+    if (!ds || !ds->isOpen())
+        return;
+    discardEmptyNewRow();
+    if (beforeAppend)
+        beforeAppend();
+    ds->append();
+}
+
 // ---- Keyboard and editing --------------------------------------------------------------------------
 
 bool DBGrid::isEditableCell(const QModelIndex& index) const
@@ -340,7 +351,11 @@ QModelIndex DBGrid::appendRow()
     if (!ds || !ds->isOpen() || isEmptyNewRow())
         return currentIndex();
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    if (!run([&] { ds->append(); }))
+    if (!run([&] {
+            if (beforeAppend)
+                beforeAppend();
+            ds->append();
+        }))
         return currentIndex();
     return m_model->index(ds->recordIndex(), column);
 }

@@ -56,6 +56,11 @@ public:
     //! Cancels the current row when it is a new row the user has not filled (for a window's save).
     //! Returns true when a row was cancelled.
     bool discardEmptyNewRow();
+    //! Appends a row for a window's own command (a button, a list): a new row the user has not filled is
+    //! dropped first, then beforeAppend runs, then the dataset appends. Errors reach the caller.
+    void appendNewRow();
+    //! Runs before every row the grid appends, whichever way: the user's keys or appendNewRow().
+    std::function<void()> beforeAppend;
 
     //! Moves to the next row (after the current one, wrapping round) whose shown text contains \a text,
     //! without regard to case; false when no row has it.

@@ -13,6 +13,7 @@
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/NumberText.h"
 
 namespace ui {
 
@@ -71,10 +72,8 @@ std::optional<QVariant> FieldBinder::parse(const QString& text, Kind kind)
         const int v = t.toInt(&ok);
         return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
-    double v = italiano().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    return ok ? std::optional<QVariant>(v) : std::nullopt;
+    const std::optional<double> v = parseNumber(t);
+    return v ? std::optional<QVariant>(*v) : std::nullopt;
 }
 
 void FieldBinder::bind(QLineEdit* edit, const QString& field, Kind kind)
@@ -94,7 +93,7 @@ void FieldBinder::bind(QLineEdit* edit, const QString& field, Kind kind)
             return;
         edit->setModified(false);
         if (!parse(edit->text(), kind)) {
-            m_dialogs.error(QStringLiteral("'%1' non è un valore numerico valido.").arg(edit->text()));
+            m_dialogs.error(notANumberMessage(edit->text()));
             refresh(field);
             edit->setFocus();
             return;
@@ -136,7 +135,8 @@ void FieldBinder::bind(QComboBox* combo, const QString& field, Kind kind)
 void FieldBinder::bind(QCheckBox* box, const QString& field)
 {
     m_bindings.append({box, field, Widget::Check, Kind::Integer, {}});
-    connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { write(field, checked ? 1 : 0); });
+    // Toggled, not clicked: the accessibility bus's toggle action and the keyboard change the row alike.
+    connect(box, &QCheckBox::toggled, this, [this, field](bool checked) { write(field, checked ? 1 : 0); });
     show(m_bindings.last());
 }
 
@@ -173,9 +173,9 @@ void FieldBinder::bindLookup(QComboBox* combo, const QString& field, LookupItems
                 write(field, QVariant());
                 return;
             }
+            // A text that names no entry chooses nothing, whatever was chosen before.
             const int index = combo->findText(text, Qt::MatchFixedString);
-            if (index >= 0)
-                write(field, combo->itemData(index));
+            write(field, index >= 0 ? combo->itemData(index) : QVariant());
         });
     }
     show(m_bindings.last());

@@ -48,7 +48,8 @@ public:
     //! Stores the day, or NULL for the empty mask; a complete text that is no day is refused when
     //! the user leaves the box.
     void bind(DateEdit* edit, const QString& field);
-    //! A combo box that lists texts and stores the key of the chosen one (NULL when its text is cleared).
+    //! A combo box that lists texts and stores the key of the chosen one (NULL when its text is cleared
+    //! or names no entry).
     void bindLookup(QComboBox* combo, const QString& field, LookupItems items);
 
     //! Fills the lookup lists again (after their source changed) and shows the current row.

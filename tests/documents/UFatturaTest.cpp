@@ -22,159 +22,9 @@
 
 #include "app/TipiDocumento.h"
 
-#include "documents/EditorFixture.h"
+#include "documents/EditorFattura.h"
 #include "documents/NuovoRnd.h"
 #include "documents/StatoEditore.h"
-
-inline void PrintTo(const QString& value, std::ostream* out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
-
-namespace {
-
-using Answer = ui::Dialogs::Answer;
-
-const QString MsgNumero = QStringLiteral("Attenzione, non è stato specificato il \"numero del documento\".");
-const QString MsgData = QStringLiteral("Attenzione, non è stata specificata la \"data del documento\".");
-const QString MsgIntestatario = QStringLiteral("Attenzione, non è stato specificato il campo \"intestatario\".");
-const QString MsgDettaglio = QStringLiteral("Attenzione, il documento deve contenere almeno un dettaglio.");
-const QString DomandaNumero =
-    QStringLiteral("Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?");
-const QString MsgProgressione = QStringLiteral(
-    "Attenzione, impossibile assegnare il numero e la data al documento, le regole di progressione non sono "
-    "corrette.");
-const QString DomandaChiusura =
-    QStringLiteral("Sono state effettuate delle modifiche sulla fattura, salvare le modifiche apportate?");
-
-bool modificato()
-{
-    return StatoEditore::istanza().Modificato;
-}
-
-//! True when \a w or one of its children (the line edit of a combo box) has the keyboard focus.
-bool haFuoco(QWidget* w)
-{
-    QWidget* f = QApplication::focusWidget();
-    return w && f && (f == w || w->isAncestorOf(f));
-}
-
-QString nomeFuoco()
-{
-    QWidget* f = QApplication::focusWidget();
-    return f ? f->objectName() + QStringLiteral(" (") + QString::fromLatin1(f->metaObject()->className()) +
-                   QLatin1Char(')')
-             : QStringLiteral("nessuno");
-}
-
-QStringList voci(const QComboBox& box)
-{
-    QStringList v;
-    for (int i = 0; i < box.count(); ++i)
-        v << box.itemText(i);
-    return v;
-}
-
-//! Replaces the text of a line edit the way a user does: select everything, then type.
-void digita(QLineEdit* edit, const QString& testo)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    if (testo.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, testo);
-}
-
-} // namespace
-
-//! The editor on a fresh database with two customers and an article of price 100.
-class EditorFattura : public EditorFixture
-{
-protected:
-    void SetUp() override
-    {
-        m_rossi = cliente(QStringLiteral("Rossi Srl"));
-        m_verdi = cliente(QStringLiteral("Verdi Spa"), QStringLiteral("Milano"));
-        m_articolo = articolo(QStringLiteral("ART1"), QStringLiteral("Consulenza tecnica"), 100);
-    }
-
-    QPushButton* pulsante(const char* nome) { return controllo<QPushButton>(nome); }
-
-    void clic(const char* nome)
-    {
-        QPushButton* b = pulsante(nome);
-        ASSERT_NE(b, nullptr) << nome;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
-    //! Types a customer's name into the customer box.
-    void scegliCliente(const QString& nome)
-    {
-        auto* box = controllo<QComboBox>("CBIntestario");
-        ASSERT_NE(box, nullptr);
-        digita(box->lineEdit(), nome);
-    }
-
-    void aggiungiArticolo(double prezzo = 100)
-    {
-        editor().aggiungiArticolo(m_articolo, QStringLiteral("ART1"), QStringLiteral("Consulenza tecnica"), prezzo);
-    }
-
-    //! A new invoice that passes every check: a customer and one line.
-    void nuovaFatturaCompleta(int tipo = TipiDocumento::Fattura)
-    {
-        apri(tipo);
-        scegliCliente(QStringLiteral("Rossi Srl"));
-        aggiungiArticolo();
-    }
-
-    QString rnd() { return editor().documento().value(QStringLiteral("RND")).toString(); }
-
-    //! The text a line edit or combo box shows; a missing control fails the test without ending it.
-    QString testo(const char* nome)
-    {
-        if (auto* e = controllo<QLineEdit>(nome))
-            return e->text();
-        if (auto* c = controllo<QComboBox>(nome))
-            return c->currentText();
-        ADD_FAILURE() << "no control " << nome;
-        return QString();
-    }
-
-    ui::DBGrid* griglia() { return controllo<ui::DBGrid>("DBGArticoli"); }
-
-    QVariant riga(int indice, const char* campo)
-    {
-        db::Dataset& righe = editor().righe();
-        return righe.valueAt(indice, righe.fieldIndex(QString::fromLatin1(campo)));
-    }
-
-    //! Opens the editor of a cell, types \a testo and confirms with Enter (which moves on to the next cell,
-    //! past the last line appending a new one).
-    void scriviCella(int riga, int colonna, const QString& testo)
-    {
-        ui::DBGrid* g = griglia();
-        ASSERT_NE(g, nullptr);
-        const QModelIndex cella = g->model()->index(riga, colonna);
-        g->setFocus();
-        g->setCurrentIndex(cella);
-        g->edit(cella);
-        QWidget* campo = g->indexWidget(cella);
-        ASSERT_NE(campo, nullptr) << "no editor for column " << colonna;
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(campo))
-            spin->selectAll();
-        else if (auto* linea = qobject_cast<QLineEdit*>(campo))
-            linea->selectAll();
-        QTest::keyClicks(campo, testo);
-        QTest::keyClick(campo, Qt::Key_Return);
-    }
-
-    int m_rossi = 0;
-    int m_verdi = 0;
-    int m_articolo = 0;
-};
 
 // ---------------------------------------------------------------------------------------------------------
 // Opening a new document
@@ -1011,8 +861,9 @@ TEST_F(EditorFattura, AnArticleTakesItsPriceAsTaxableOrAsNetPrice)
     EXPECT_TRUE(dialogs().errors().isEmpty()) << dialogs().errors().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(EditorFattura, ATypedPriceConvertsTheOtherPrice)
+TEST_F(EditorFattura, ATypedPriceConvertsTheOtherPriceAndTextIsRefused)
 {
+    const QString nonNumero = QStringLiteral("'abc' non è un valore numerico valido.");
     const struct
     {
         const char* nome;
@@ -1021,12 +872,20 @@ TEST_F(EditorFattura, ATypedPriceConvertsTheOtherPrice)
         double importo;
         double netto;
         const char* mostrato;
+        bool rifiutato;
     } casi[] = {
-        {"taxable price typed", false, "50", 50, 61, "€ 50,00"},
-        {"net price typed", true, "122", 100, 122, "€ 122,00"},
+        {"taxable price typed", false, "50", 50, 61, "€ 50,00", false},
+        {"net price typed", true, "122", 100, 122, "€ 122,00", false},
+        {"decimal comma", false, "12,50", 12.5, 15.25, "€ 12,50", false},
+        {"thousands dot", false, "1.234,50", 1234.5, 1506.09, "€ 1.234,50", false},
+        {"net, decimal comma", true, "12,20", 10, 12.2, "€ 12,20", false},
+        {"net, thousands dot", true, "1.220,00", 1000, 1220, "€ 1.220,00", false},
+        {"text", false, "abc", 0, 0, "€ 0,00", true},
+        {"net, text", true, "abc", 0, 0, "", true},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
+        dialogs().clear();
         apri(0);
         auto* netti = controllo<QCheckBox>("CBPrezziNetti");
         ASSERT_NE(netti, nullptr);
@@ -1035,14 +894,14 @@ TEST_F(EditorFattura, ATypedPriceConvertsTheOtherPrice)
         clic("BAggiungiRiga");
         scriviCella(0, 3, QString::fromLatin1(c.digitato));
         ASSERT_GE(editor().righe().count(), 1);
-        EXPECT_EQ(riga(0, "IMPORTO").toDouble(), c.importo);
-        EXPECT_EQ(riga(0, "IMPORTO_NETTO").toDouble(), c.netto);
+        EXPECT_DOUBLE_EQ(riga(0, "IMPORTO").toDouble(), c.importo);
+        EXPECT_DOUBLE_EQ(riga(0, "IMPORTO_NETTO").toDouble(), c.netto);
         EXPECT_TRUE(riga(0, "ID_ARTICOLO").isNull());
         EXPECT_EQ(griglia()->model()->index(0, 3).data().toString(), QString::fromUtf8(c.mostrato));
+        EXPECT_EQ(dialogs().errors(), c.rifiutato ? QStringList{nonNumero} : QStringList());
         dialogs().queueAnswer(Answer::No);
         editor().close();
     }
-    EXPECT_TRUE(dialogs().errors().isEmpty()) << dialogs().errors().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EditorFattura, ALineAmountIsQuantityTimesPriceNegatedInACreditNote)

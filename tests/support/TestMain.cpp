@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/Accessibility.h"
+
 namespace {
 
 class ModalWatchdog : public QObject
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevora"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ui::installAccessibility();
     ::testing::InitGoogleTest(&argc, argv);
     ModalWatchdog watchdog(10000);
     return RUN_ALL_TESTS();
