@@ -21,6 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/WindowKeys.h"
 
 #include "app/UDM.h"
 
@@ -58,6 +59,11 @@ TFArticolo::TFArticolo(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Servizio/Articolo"));
     setModal(true);
     creaControlli();
+    // The captions promise these keys; the value being typed is committed first.
+    auto* tasti = new ui::WindowKeys(this);
+    tasti->add(Qt::Key_F9, [this] { BAnnullaClick(); });
+    tasti->add(Qt::Key_F10, [this] { BSalvaClick(); });
+    tasti->add(Qt::Key_Escape, [this] { close(); });
 }
 
 TFArticolo::~TFArticolo()
@@ -315,20 +321,6 @@ void TFArticolo::reject()
 {
     // Escape closes the way the title bar's button does, asking first when something was typed.
     close();
-}
-
-void TFArticolo::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_F9:
-        BAnnullaClick();
-        return;
-    case Qt::Key_F10:
-        BSalvaClick();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void TFArticolo::showEvent(QShowEvent* event)

@@ -70,7 +70,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

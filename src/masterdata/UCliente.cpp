@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/WindowKeys.h"
 
 #include "app/UDM.h"
 
@@ -199,13 +199,11 @@ void TFCliente::creaControlli()
     for (int i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
-    // The window sees these keys before its controls do.
-    auto* salva = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    salva->setContext(Qt::WindowShortcut);
-    connect(salva, &QShortcut::activated, BSalva, &QPushButton::click);
-    auto* annulla = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    annulla->setContext(Qt::WindowShortcut);
-    connect(annulla, &QShortcut::activated, BAnnulla, &QPushButton::click);
+    // The window sees these keys before its controls do, with the value being typed committed first.
+    auto* tasti = new ui::WindowKeys(this);
+    tasti->add(Qt::Key_F10, [this] { BSalva->click(); });
+    tasti->add(Qt::Key_F9, [this] { BAnnulla->click(); });
+    tasti->add(Qt::Key_Escape, [this] { close(); });
 
     connect(BSalva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
     connect(BAnnulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/WindowKeys.h"
 
 TFPromemoria::TFPromemoria(db::Dataset& QPromemoria, ui::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_QPromemoria(QPromemoria), m_dialogs(dialogs)
@@ -106,11 +106,12 @@ void TFPromemoria::creaControlli()
 
     connect(BSalva, &QPushButton::clicked, this, &TFPromemoria::BSalvaClick);
     connect(BAnnulla, &QPushButton::clicked, this, &TFPromemoria::BAnnullaClick);
-    // The captions promise these keys, as in the customer and article windows.
-    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    connect(f9, &QShortcut::activated, this, &TFPromemoria::BAnnullaClick);
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, this, &TFPromemoria::BSalvaClick);
+    // The captions promise these keys, as in the customer and article windows; the value being typed
+    // is committed first.
+    auto* tasti = new ui::WindowKeys(this);
+    tasti->add(Qt::Key_F9, [this] { BAnnullaClick(); });
+    tasti->add(Qt::Key_F10, [this] { BSalvaClick(); });
+    tasti->add(Qt::Key_Escape, [this] { close(); });
 }
 
 void TFPromemoria::limitaDescrizione()

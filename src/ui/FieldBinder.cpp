@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/NumberText.h"
+#include "ui/WindowKeys.h"
 
 namespace ui {
 
@@ -94,6 +95,7 @@ void FieldBinder::bind(QLineEdit* edit, const QString& field, Kind kind)
         edit->setModified(false);
         if (!parse(edit->text(), kind)) {
             m_dialogs.error(notANumberMessage(edit->text()));
+            noteRefusedInput();
             refresh(field);
             edit->setFocus();
             return;
@@ -153,6 +155,7 @@ void FieldBinder::bind(DateEdit* edit, const QString& field)
         if (edit->isEmptyMask() || edit->date().isValid())
             return;
         m_dialogs.error(QStringLiteral("'%1' non è una data valida.").arg(edit->maskedText()));
+        noteRefusedInput();
         refresh(field);
         edit->setFocus();
     });

@@ -4,6 +4,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/NumberText.h"
+#include "ui/WindowKeys.h"
 
 namespace ui {
 
@@ -50,6 +51,7 @@ void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         // The editor is closing: showing the old text again keeps a second commit from asking twice.
         edit->setText(edit->property(OpenedWith).toString());
         m_dialogs.error(notANumberMessage(text));
+        noteRefusedInput();
         return;
     }
     edit->setProperty(OpenedWith, text);

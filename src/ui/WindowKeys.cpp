@@ -8,6 +8,17 @@
 
 namespace ui {
 
+namespace {
+
+int refusals = 0;
+
+} // namespace
+
+void noteRefusedInput()
+{
+    ++refusals;
+}
+
 WindowKeys::WindowKeys(QWidget* window)
     : QObject(window)
     , m_window(window)
@@ -43,18 +54,20 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->isAutoRepeat())
         return true;
-    commitTypedValue(m_window);
+    if (!commitTypedValue(m_window))
+        return true;
     // The action may close and free the window, this object with it.
     const std::function<void()> run = *action;
     run();
     return true;
 }
 
-void commitTypedValue(QWidget* window)
+bool commitTypedValue(QWidget* window)
 {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != window)
-        return;
+        return true;
+    const int before = refusals;
     QPointer<QWidget> back = focus;
     for (QWidget* w = focus->parentWidget(); w && w != window; w = w->parentWidget()) {
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
@@ -67,6 +80,7 @@ void commitTypedValue(QWidget* window)
     focus->clearFocus();
     if (back && !QApplication::focusWidget() && back->isVisible())
         back->setFocus(Qt::OtherFocusReason);
+    return refusals == before;
 }
 
 } // namespace ui

@@ -102,6 +102,22 @@ TEST_F(EditorInput, ACommandKeyTakesThePriceBeingTypedInACell)
     }
 }
 
+TEST_F(EditorInput, APriceRefusedAsTheKeyCommitsItStopsTheKey)
+{
+    apri(0);
+    scegliCliente(QStringLiteral("Rossi Srl"));
+    aggiungiArticolo();
+    QWidget* cella = digitaCella(0, ColonnaPrezzo, QStringLiteral("abc"));
+    ASSERT_NE(cella, nullptr);
+    QTest::keyClick(cella, Qt::Key_F10);
+    EXPECT_EQ(dialogs().shown(), QStringList{QStringLiteral("'abc' non è un valore numerico valido.")});
+    EXPECT_EQ(conta(QStringLiteral("TFATTURE")), 0) << "the save waits for a price it can take";
+    EXPECT_EQ(riga(0, "IMPORTO").toDouble(), 100.0);
+    EXPECT_TRUE(editor().isVisible());
+    dialogs().queueAnswer(Answer::No);
+    editor().close();
+}
+
 TEST_F(EditorInput, EscapeWhileTypingInACellAsksAndCancelKeepsTheWindowWithTheValue)
 {
     apri(0);
