@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemModel>
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
@@ -80,7 +81,7 @@ std::optional<QVariant> FieldBinder::parse(const QString& text, Kind kind)
 void FieldBinder::bind(QLineEdit* edit, const QString& field, Kind kind)
 {
     m_bindings.append({edit, field, Widget::Line, kind, {}});
-    connect(edit, &QLineEdit::textEdited, this, [this, field, kind](const QString& text) {
+    watchText(edit, nullptr, [this, field, kind](const QString& text) {
         if (kind == Kind::Text) {
             write(field, text);
             return;
@@ -130,7 +131,7 @@ void FieldBinder::bind(QComboBox* combo, const QString& field, Kind kind)
     };
     connect(combo, &QComboBox::textActivated, this, store);
     if (combo->isEditable())
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, store);
+        watchText(combo->lineEdit(), combo, store);
     show(m_bindings.last());
 }
 
@@ -145,7 +146,7 @@ void FieldBinder::bind(QCheckBox* box, const QString& field)
 void FieldBinder::bind(DateEdit* edit, const QString& field)
 {
     m_bindings.append({edit, field, Widget::Date, Kind::Text, {}});
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, field] {
+    watchText(edit, nullptr, [this, edit, field](const QString&) {
         if (edit->isEmptyMask())
             write(field, QVariant());
         else if (edit->date().isValid())
@@ -171,7 +172,7 @@ void FieldBinder::bindLookup(QComboBox* combo, const QString& field, LookupItems
             write(field, combo->itemData(index));
     });
     if (combo->isEditable()) {
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, combo, field](const QString& text) {
+        watchText(combo->lineEdit(), combo, [this, combo, field](const QString& text) {
             if (text.isEmpty()) {
                 write(field, QVariant());
                 return;
@@ -182,6 +183,40 @@ void FieldBinder::bindLookup(QComboBox* combo, const QString& field, LookupItems
         });
     }
     show(m_bindings.last());
+}
+
+void FieldBinder::watchText(QLineEdit* line, QComboBox* owner, std::function<void(const QString&)> store)
+{
+    // Every change of the text counts, not only typed ones: the accessibility bus sets a box's text
+    // as a program would. What the binder shows itself, and the text a combo box puts in its line while
+    // its list is being refilled, are not the user's.
+    if (owner && !m_listChanging.contains(owner)) {
+        m_listChanging.insert(owner, 0);
+        QAbstractItemModel* model = owner->model();
+        auto begin = [this, owner] { ++m_listChanging[owner]; };
+        auto end = [this, owner] { --m_listChanging[owner]; };
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+        connect(model, &QAbstractItemModel::rowsInserted, this, end);
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, end);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+        connect(model, &QAbstractItemModel::modelReset, this, end);
+        connect(owner, &QObject::destroyed, this, [this, owner] { m_listChanging.remove(owner); });
+    }
+    connect(line, &QLineEdit::textChanged, this, [this, owner, store = std::move(store)](const QString& text) {
+        if (m_showing || (owner && m_listChanging.value(owner) > 0))
+            return;
+        store(text);
+    });
+}
+
+bool FieldBinder::sameValue(const QVariant& stored, const QVariant& value)
+{
+    const bool storedEmpty = stored.isNull() || (stored.metaType().id() == QMetaType::QString && stored.toString().isEmpty());
+    const bool valueEmpty = value.isNull() || (value.metaType().id() == QMetaType::QString && value.toString().isEmpty());
+    if (storedEmpty || valueEmpty)
+        return storedEmpty == valueEmpty;
+    return stored == value;
 }
 
 void FieldBinder::fillLookup(const Binding& b)
@@ -282,6 +317,9 @@ void FieldBinder::show(const Binding& b)
 void FieldBinder::write(const QString& field, const QVariant& value)
 {
     if (m_showing)
+        return;
+    // Writing what the row already holds would put it into edit and count as a change for nothing.
+    if (m_dataset.isOpen() && m_dataset.recordIndex() >= 0 && sameValue(m_dataset.value(field), value))
         return;
     const bool ok = guard(m_dialogs, [&] {
         m_writing = true;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -80,6 +81,11 @@ private:
     void show(const Binding& b);
     void write(const QString& field, const QVariant& value);
     void fillLookup(const Binding& b);
+    //! Stores every change of \a line's text that is the user's, typed or set through the
+    //! accessibility bus; \a owner is the combo box the line belongs to, if any.
+    void watchText(QLineEdit* line, QComboBox* owner, std::function<void(const QString&)> store);
+    //! True when writing \a value would leave the field as it is (an empty text and NULL are alike).
+    static bool sameValue(const QVariant& stored, const QVariant& value);
     //! The value typed in a line edit of a numeric kind; nullopt when the text is not a number.
     static std::optional<QVariant> parse(const QString& text, Kind kind);
 
@@ -88,6 +94,7 @@ private:
     QList<Binding> m_bindings;
     bool m_showing = false;
     bool m_writing = false;
+    QHash<QObject*, int> m_listChanging; //!< combo boxes whose lists are being refilled
 };
 
 } // namespace ui

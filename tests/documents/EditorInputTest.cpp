@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -418,6 +419,40 @@ TEST_F(EditorInput, ACheckBoxToggledByTheAccessibilityBusChangesTheDocument)
                   prima ? 0 : 1);
     }
     EXPECT_TRUE(controllo<QComboBox>("CBLeggeEsenzione")->isEnabled()) << "the advance-expense box enables it";
+}
+
+TEST_F(EditorInput, TextSetThroughTheAccessibilityBusChangesTheDocument)
+{
+    const struct
+    {
+        const char* box;
+        const char* campo;
+        const char* testo;
+        QVariant atteso;
+    } casi[] = {
+        {"ENumero", "NUMERO", "42", 42},
+        {"EData", "DATA", "05/03/2026", QDate(2026, 3, 5)},
+        {"CBModPagamento", "MOD_PAGAMENTO", "A vista", QStringLiteral("A vista")},
+        {"CBImpostaPerc", "IMPOSTAPERC", "10", QStringLiteral("10")},
+        {"CBIntestario", "RAGIONE_SOCIALE", "Verdi Spa", QStringLiteral("Verdi Spa")},
+    };
+    apri(0);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.box);
+        StatoEditore::istanza().Modificato = false;
+        auto* w = editor().findChild<QWidget*>(QString::fromLatin1(c.box));
+        ASSERT_NE(w, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            w = combo->lineEdit();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        a->setText(QAccessible::Value, QString::fromLatin1(c.testo));
+        EXPECT_EQ(editor().documento().value(QString::fromLatin1(c.campo)), c.atteso);
+    }
+    EXPECT_EQ(editor().documento().value(QStringLiteral("ID_CLIENTE")).toInt(), m_verdi);
+    EXPECT_TRUE(modificato());
+    dialogs().queueAnswer(Answer::No);
+    editor().close();
 }
 
 TEST_F(EditorInput, EveryInputIsNamedByItsCaption)

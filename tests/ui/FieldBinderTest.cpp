@@ -105,18 +105,21 @@ TEST_F(FieldBinderTest, DateEditEmptyMaskAndInvalidDay)
 {
     ui::DateEdit data;
     binder.bind(&data, QStringLiteral("DATA"));
-    data.clear();
-    EXPECT_TRUE(data.isEmptyMask());
-    EXPECT_EQ(data.maskedText(), QStringLiteral("  /  /    "));
-    EXPECT_FALSE(data.date().isValid());
-
     data.setFocus();
+    data.selectAll();
     QTest::keyClicks(&data, QStringLiteral("31022013"));
     emit data.editingFinished();
     EXPECT_EQ(dialogs.errors(), QStringList{QStringLiteral("'31/02/2013' non è una data valida.")});
     // The refused text never reached the row.
     EXPECT_EQ(dataset.value(QStringLiteral("DATA")).toDate(), QDate(2013, 3, 5));
     EXPECT_EQ(data.date(), QDate(2013, 3, 5));
+
+    // Emptied by a program such as a screen reader's, the box empties the field as typing would.
+    data.clear();
+    EXPECT_TRUE(data.isEmptyMask());
+    EXPECT_EQ(data.maskedText(), QStringLiteral("  /  /    "));
+    EXPECT_FALSE(data.date().isValid());
+    EXPECT_TRUE(dataset.value(QStringLiteral("DATA")).isNull());
 }
 
 TEST_F(FieldBinderTest, ANumberBoxRefusesTextThatIsNoNumber)
