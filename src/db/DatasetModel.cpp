@@ -21,6 +21,12 @@ DatasetModel::DatasetModel(Dataset& dataset, const QList<Column>& columns, QObje
     , m_columns(columns)
 {
     resolveFields();
+    // The flag goes up before the views hear of the reset, so nothing they ask reaches the dead dataset.
+    connect(&m_dataset, &QObject::destroyed, this, [this] {
+        m_datasetGone = true;
+        beginResetModel();
+        endResetModel();
+    });
     connect(&m_dataset, &Dataset::aboutToReload, this, [this] {
         if (!m_resetting) {
             m_resetting = true;
@@ -51,7 +57,7 @@ void DatasetModel::resolveFields()
 {
     m_fieldIndexes.clear();
     for (const Column& c : m_columns)
-        m_fieldIndexes << m_dataset.fieldIndex(c.field);
+        m_fieldIndexes << (m_datasetGone ? -1 : m_dataset.fieldIndex(c.field));
 }
 
 void DatasetModel::setColumnField(int column, const QString& field)
@@ -74,7 +80,7 @@ int DatasetModel::columnOf(const QString& field) const
 
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_dataset.isOpen() ? 0 : m_dataset.count();
+    return parent.isValid() || m_datasetGone || !m_dataset.isOpen() ? 0 : m_dataset.count();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const
@@ -144,7 +150,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+    if (!index.isValid() || m_datasetGone || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     const Column& c = m_columns[index.column()];
     QVariant stored = value;
@@ -185,7 +191,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 void DatasetModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_columns.size() || !m_dataset.isOpen())
+    if (column < 0 || column >= m_columns.size() || m_datasetGone || !m_dataset.isOpen())
         return;
     m_dataset.sort({{m_columns[column].field, order}});
 }

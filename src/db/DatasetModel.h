@@ -74,6 +74,9 @@ public:
 
 private:
     Dataset& m_dataset;
+    //! Set once the dataset is destroyed: a window's members go before its grid, which still lays itself
+    //! out while the window closes.
+    bool m_datasetGone = false;
     QList<Column> m_columns;
     QList<int> m_fieldIndexes;
     bool m_resetting = false;

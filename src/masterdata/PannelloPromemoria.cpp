@@ -250,7 +250,11 @@ PannelloPromemoria::PannelloPromemoria(TDM& dm, ui::Dialogs& dialogs, QWidget* p
     connect(qApp, &QApplication::focusChanged, this, &PannelloPromemoria::focusCambiato);
 }
 
-PannelloPromemoria::~PannelloPromemoria() = default;
+PannelloPromemoria::~PannelloPromemoria()
+{
+    // ~QWidget closes the panel and moves the focus, when it is only a QWidget any more.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QWidget* PannelloPromemoria::creaTitolo()
 {

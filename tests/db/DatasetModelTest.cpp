@@ -1,5 +1,8 @@
+#include <memory>
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTableView>
 
 #include "db/Dataset.h"
 #include "db/DatasetModel.h"
@@ -85,6 +88,27 @@ TEST_F(DatasetModelTest, FollowsFilterAppendAndRemove)
     EXPECT_EQ(model.rowCount(), 1);
     dataset.remove();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(DatasetModelTest, ADatasetDestroyedBeforeTheGridLeavesAnEmptyModel)
+{
+    auto lista = std::make_unique<db::Dataset>(work, dataset.selectSql(), QStringLiteral("TFATTURE"));
+    lista->open();
+    db::DatasetModel model(*lista, columns);
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex saldato = model.index(0, 3);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    lista.reset();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.setData(saldato, Qt::Checked, Qt::CheckStateRole));
+    model.sort(0);
+    // Hiding lays the header out again, as a closing window does after its datasets are gone.
+    view.hide();
 }
 
 } // namespace
