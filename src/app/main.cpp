@@ -2,44 +2,22 @@
 #include <memory>
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTranslator>
 
 #include "db/DbError.h"
-#include "platform/FileVersion.h"
-#include "report/Fonts.h"
 #include "ui/MessageDialogs.h"
 
+#include "app/Applicazione.h"
 #include "app/UDM.h"
 #include "documents/UFattura.h"
 #include "mainwindow/UMain.h"
 
-namespace {
-
-// Qt's own texts (buttons of the message boxes, calendar, context menus) in Italian.
-void caricaTraduzioni(QApplication& app)
-{
-    auto* qt = new QTranslator(&app);
-    if (qt->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qt);
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brevora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brevora"));
-    QApplication::setApplicationVersion(platform::FileVersion::ownVersion());
+    impostaApplicazione(app);
     QApplication::setQuitOnLastWindowClosed(false);
-    caricaTraduzioni(app);
-    // The templates name Tahoma, Arial and Calibri; the metric-compatible free fonts stand in for them.
-    report::installFontSubstitutions();
 
     ui::MessageDialogs dialogs;
     TDM dm(QApplication::applicationDirPath());

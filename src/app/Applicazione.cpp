@@ -1,0 +1,31 @@
+#include "app/Applicazione.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "platform/FileVersion.h"
+#include "report/Fonts.h"
+
+namespace {
+
+// Qt's own texts (buttons of the message boxes, calendar, context menus) in Italian.
+void caricaTraduzioni(QApplication& app)
+{
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+}
+
+} // namespace
+
+void impostaApplicazione(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Brevora"));
+    QApplication::setApplicationVersion(platform::FileVersion::ownVersion());
+    caricaTraduzioni(app);
+    // The templates name Tahoma, Arial and Calibri; the metric-compatible free fonts stand in for them.
+    report::installFontSubstitutions();
+}
