@@ -332,12 +332,10 @@ QWidget* TFMain::creaHome()
          Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"), Colonna::Kind::CheckBox, true)});
     DBGDocumentiRecenti->setColumnWidths({70, 110, 80, 220, 90, 60});
     DBGDocumentiRecenti->setSortKeys({{QStringLiteral("NUMERO"), Qt::DescendingOrder}});
-    DBGDocumentiRecenti->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant& valore) {
-        bool ok = false;
-        ui::guard(m_dialogs, [&] {
-            ok = segnaSaldato(QFatture, QFatture.value(QStringLiteral("NUMERO")).toString(), valore);
-        });
-        return ok;
+    DBGDocumentiRecenti->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant&) {
+        ui::guard(m_dialogs,
+                  [this] { segnaSaldato(QFatture, QFatture.value(QStringLiteral("NUMERO")).toString()); });
+        return false;
     };
     connect(DBGDocumentiRecenti, &QAbstractItemView::activated, this, [this] { BModificaDocHomeClick(); });
     uv->addWidget(DBGDocumentiRecenti, 1);
@@ -493,14 +491,11 @@ QWidget* TFMain::creaDocumenti()
          Colonna(QStringLiteral("SALDATO"), QStringLiteral("Saldato"), Colonna::Kind::CheckBox, true)});
     DBGridFatture->setColumnWidths({80, 130, 90, 320, 110, 70});
     DBGridFatture->setSortKeys({{QStringLiteral("NUMEROSUFF"), Qt::DescendingOrder}});
-    DBGridFatture->datasetModel()->postOnChange = true;
-    DBGridFatture->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant& valore) {
-        bool ok = false;
-        ui::guard(m_dialogs, [&] {
-            ok = segnaSaldato(m_dm.TFatture,
-                              m_dm.TFatture.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString(), valore);
+    DBGridFatture->datasetModel()->beforeSet = [this](int, const Colonna&, QVariant&) {
+        ui::guard(m_dialogs, [this] {
+            segnaSaldato(m_dm.TFatture, m_dm.TFatture.value(QStringLiteral("CLC_NOMEDOCUMENTO")).toString());
         });
-        return ok;
+        return false;
     };
     connect(DBGridFatture, &QAbstractItemView::activated, this, [this] { BModificaDocumentoClick(); });
     v->addWidget(DBGridFatture, 1);
@@ -793,30 +788,41 @@ void TFMain::riempiTotali()
     LImporto->setText(euro(importo));
 }
 
-bool TFMain::segnaSaldato(db::Dataset& dati, const QString& nome, QVariant& valore)
+void TFMain::segnaSaldato(db::Dataset& dati, const QString& nome)
 {
     const bool saldato = dati.value(QStringLiteral("SALDATO")).toInt() == 1;
     const QString domanda =
         QStringLiteral("Segnare la ") + nome +
         (saldato ? QStringLiteral(" come non saldato?") : QStringLiteral(" come saldato?"));
-    const bool si = m_dialogs.ask(domanda) == ui::Dialogs::Answer::Yes;
-    if (!si)
-        return false;
-    valore = saldato ? 0 : 1;
+    if (m_dialogs.ask(domanda) != ui::Dialogs::Answer::Yes)
+        return;
+    if (ui::guard(m_dialogs, [&] { scriviSaldato(dati, saldato ? 0 : 1); }))
+        return;
+    // The failed change must neither stay on screen nor go out again with the next toggle: the list
+    // shows again what the database holds.
     if (&dati == &QFatture) {
-        // The recent list holds its change until it is applied and committed here.
-        dati.setValue(QStringLiteral("SALDATO"), valore);
-        dati.post();
-        {
-            db::TransactionGuard guardia(m_dm.TSDatabase);
-            dati.applyUpdates();
-            guardia.commit();
-        }
-        dati.commitUpdates();
-        m_dm.TSDatabase.start();
-        return false;
+        m_dm.TSDatabase.ensureActive();
+        dati.cancelUpdates();
+    } else {
+        dati.cancel();
+        dati.refresh();
     }
-    return true;
+}
+
+void TFMain::scriviSaldato(db::Dataset& dati, const QVariant& valore)
+{
+    dati.setValue(QStringLiteral("SALDATO"), valore);
+    // The full list commits its own write; the recent list holds its change until it is applied here.
+    dati.post();
+    if (&dati != &QFatture)
+        return;
+    {
+        db::TransactionGuard guardia(m_dm.TSDatabase);
+        dati.applyUpdates();
+        guardia.commit();
+    }
+    dati.commitUpdates();
+    m_dm.TSDatabase.start();
 }
 
 void TFMain::nascondiPannelli()

@@ -101,7 +101,10 @@ private:
     void collegaScorciatoie();
 
     void apriDocumento(ui::DBGrid* griglia, db::Dataset& dati, bool recenti);
-    bool segnaSaldato(db::Dataset& dati, const QString& nome, QVariant& valore);
+    //! Asks about the paid mark of the current row and writes the answer itself, so the grid sets nothing;
+    //! a failed write is shown and the list reloaded from the database.
+    void segnaSaldato(db::Dataset& dati, const QString& nome);
+    void scriviSaldato(db::Dataset& dati, const QVariant& valore);
     void riempiTotali();
     void nascondiPannelli();
     void QFattureCalcFields(db::Dataset::Record& riga) const;

@@ -40,6 +40,7 @@
 #include "mainwindow/UMain.h"
 
 #include "support/ScriptedDialogs.h"
+#include "support/SqlDiretto.h"
 #include "support/TempProgramFolder.h"
 
 inline void PrintTo(const QString& value, std::ostream* out)
@@ -226,6 +227,16 @@ protected:
     std::unique_ptr<TDM> m_dm;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<TFMain> m_window;
+};
+
+//! One of the two lists with a paid mark: a row it shows and the question its toggle asks there.
+struct ElencoSaldato
+{
+    const char* elenco;
+    ui::DBGrid& griglia;
+    db::Dataset& dati;
+    QString rnd;
+    const char* domanda;
 };
 
 const QDate kOggi = QDate::currentDate();
@@ -607,14 +618,7 @@ TEST_F(MainWindow, PaidFlagAsksAndStoresTheAnswerInBothLists)
 
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
-        const struct
-        {
-            const char* elenco;
-            ui::DBGrid& griglia;
-            db::Dataset& dati;
-            QString rnd;
-            const char* domanda;
-        } elenchi[] = {
+        const ElencoSaldato elenchi[] = {
             {"full list", griglia(), m_dm->TFatture, chiave(c, 'E'), c.domandaElenco},
             {"recent list", recenti(), m_window->QFatture, chiave(c, 'R'), c.domandaRecenti},
         };
@@ -636,6 +640,52 @@ TEST_F(MainWindow, PaidFlagAsksAndStoresTheAnswerInBothLists)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TFATTURE WHERE NUMERO = 5 AND SUFFISSO = '/B'"), 5);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TFATTURE WHERE IMPORTO = 12.32 AND IMPOSTA = 2.22"), 10);
     EXPECT_FALSE(m_window->QFatture.hasPendingUpdates());
+}
+
+TEST_F(MainWindow, FailedPaidFlagWriteIsShownAndTheListShowsTheDatabaseAgain)
+{
+    inserisci({.rnd = "E", .data = kOggi, .numero = 1});
+    inserisci({.rnd = "R", .data = kOggi, .numero = 5, .suffisso = "/B"});
+    conferma();
+    mostra();
+    ASSERT_TRUE(SqlDiretto::esegui(
+        m_dm->Database, QStringLiteral("CREATE EXCEPTION E_SALDATO_RIFIUTATO 'saldato rifiutato';\n"
+                                       "SET TERM ^ ;\n"
+                                       "CREATE TRIGGER TFATTURE_RIFIUTA FOR TFATTURE ACTIVE BEFORE UPDATE "
+                                       "POSITION 5 AS BEGIN EXCEPTION E_SALDATO_RIFIUTATO; END^\n"
+                                       "SET TERM ; ^\n")));
+    const ElencoSaldato elenchi[] = {
+        {"full list", griglia(), m_dm->TFatture, QStringLiteral("E"), "Segnare la Fattura come saldato?"},
+        {"recent list", recenti(), m_window->QFatture, QStringLiteral("R"), "Segnare la 5/B come saldato?"},
+    };
+    for (const auto& e : elenchi) {
+        SCOPED_TRACE(e.elenco);
+        m_dialogs.clear();
+        m_dialogs.queueAnswer(Answer::Yes);
+        cliccaSaldato(e.griglia, cellaSaldato(e.griglia, e.dati, e.rnd));
+        ASSERT_EQ(m_dialogs.errors().size(), 1);
+        EXPECT_TRUE(m_dialogs.errors().first().contains(QStringLiteral("saldato rifiutato")))
+            << m_dialogs.errors().first().toStdString();
+        EXPECT_EQ(saldatoDi(e.rnd), QVariant(0)) << "in the database";
+        EXPECT_EQ(cellaSaldato(e.griglia, e.dati, e.rnd).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(e.dati.state(), db::Dataset::State::Browse);
+        EXPECT_FALSE(e.dati.hasPendingUpdates());
+        EXPECT_TRUE(e.dati.transaction().isActive());
+    }
+
+    // Once the database accepts the change again, the next toggle asks from the stored value and stores it.
+    ASSERT_TRUE(SqlDiretto::esegui(
+        m_dm->Database,
+        QStringLiteral("DROP TRIGGER TFATTURE_RIFIUTA;\nDROP EXCEPTION E_SALDATO_RIFIUTATO;")));
+    for (const auto& e : elenchi) {
+        SCOPED_TRACE(e.elenco);
+        m_dialogs.clear();
+        m_dialogs.queueAnswer(Answer::Yes);
+        cliccaSaldato(e.griglia, cellaSaldato(e.griglia, e.dati, e.rnd));
+        EXPECT_EQ(m_dialogs.shown(), QStringList{QString::fromUtf8(e.domanda)});
+        EXPECT_EQ(saldatoDi(e.rnd), QVariant(1)) << "in the database";
+        EXPECT_EQ(cellaSaldato(e.griglia, e.dati, e.rnd).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
