@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -19,6 +18,7 @@
 
 #include "db/Dataset.h"
 #include "db/Query.h"
+#include "ui/DateEdit.h"
 
 #include "app/UDM.h"
 #include "documents/Currency.h"

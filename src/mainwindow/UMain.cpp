@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -31,6 +30,7 @@
 #include "db/SqlLiteral.h"
 #include "ui/Controls.h"
 #include "ui/DBGrid.h"
+#include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 
@@ -453,21 +453,22 @@ QWidget* TFMain::creaDocumenti()
             [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
     g->addWidget(stato, 0, 5, 2, 1);
 
-    DTStartF = new QDateEdit;
+    // The period boxes are the program's date box, so a whole date typed over the selection is that date.
+    DTStartF = new ui::DateEdit;
     DTStartF->setObjectName(QStringLiteral("DTStartF"));
-    DTStopF = new QDateEdit;
+    DTStopF = new ui::DateEdit;
     DTStopF->setObjectName(QStringLiteral("DTStopF"));
     auto* periodo = new QGridLayout;
     int riga = 0;
     for (auto [etichetta, data] :
          {std::pair{QStringLiteral("Dal"), DTStartF}, std::pair{QStringLiteral("Al"), DTStopF}}) {
-        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        data->setAlwaysDate(true);
         data->setCalendarPopup(true);
         auto* l = new QLabel(etichetta);
         l->setBuddy(data);
         periodo->addWidget(l, riga, 0);
         periodo->addWidget(data, riga, 1);
-        connect(data, &QDateEdit::dateChanged, this,
+        connect(data, &ui::DateEdit::dateChanged, this,
                 [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
         ++riga;
     }

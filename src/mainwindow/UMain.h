@@ -8,7 +8,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -26,6 +25,7 @@ class TDM;
 class TFFattura;
 
 namespace ui {
+class DateEdit;
 class DBGrid;
 class Dialogs;
 } // namespace ui
@@ -82,8 +82,8 @@ public:
     //! The file of the grid layouts.
     QString fileLayout() const;
     //! Period of the document list.
-    QDateEdit* inizioPeriodo() const { return DTStartF; }
-    QDateEdit* finePeriodo() const { return DTStopF; }
+    ui::DateEdit* inizioPeriodo() const { return DTStartF; }
+    ui::DateEdit* finePeriodo() const { return DTStopF; }
 
     db::Dataset QFatture;
 
@@ -147,8 +147,8 @@ private:
     QCheckBox* CBPreventivo = nullptr;
     QCheckBox* CBNotaCredito = nullptr;
     QButtonGroup* RGStato = nullptr;
-    QDateEdit* DTStartF = nullptr;
-    QDateEdit* DTStopF = nullptr;
+    ui::DateEdit* DTStartF = nullptr;
+    ui::DateEdit* DTStopF = nullptr;
     ui::DBGrid* DBGridFatture = nullptr;
     QLabel* LNumeroDocumenti = nullptr;
     QLabel* LImponibile = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +34,7 @@
 #include "platform/FileVersion.h"
 #include "platform/Version.h"
 #include "ui/DBGrid.h"
+#include "ui/DateEdit.h"
 
 #include "app/UDM.h"
 #include "documents/UFattura.h"
@@ -127,8 +128,8 @@ protected:
     }
     void periodo(const QDate& inizio, const QDate& fine) const
     {
-        controllo<QDateEdit>(QStringLiteral("DTStartF")).setDate(inizio);
-        controllo<QDateEdit>(QStringLiteral("DTStopF")).setDate(fine);
+        controllo<ui::DateEdit>(QStringLiteral("DTStartF")).setDate(inizio);
+        controllo<ui::DateEdit>(QStringLiteral("DTStopF")).setDate(fine);
     }
     void stato(int indice) const { controllo<QRadioButton>(QStringLiteral("RBStato%1").arg(indice)).click(); }
 
@@ -258,6 +259,40 @@ TEST_F(MainWindow, FilterTextOfTheDefaultSearchForAYear)
         QStringLiteral("DATA >= '01/01/2013' AND DATA <= '31/12/2013' AND (  TIPODOC = 0 OR  TIPODOC = 1 OR  "
                        "TIPODOC = 2 OR  TIPODOC = 3 OR  TIPODOC = 4 ) "));
     EXPECT_TRUE(m_dm->TFatture.isFiltered());
+}
+
+TEST_F(MainWindow, ADateTypedOverTheSelectedPeriodIsThePeriodOfTheFilter)
+{
+    mostra();
+    const int anno = kOggi.year();
+    const QString inizio = QDate(anno, 1, 1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString fine = QDate(anno, 12, 31).toString(QStringLiteral("dd/MM/yyyy"));
+    const struct
+    {
+        const char* casella;
+        const char* digitato;
+        QString periodo;
+    } casi[] = {
+        {"DTStartF", "31/12/2025", QStringLiteral("DATA >= '31/12/2025' AND DATA <= '%1'").arg(fine)},
+        {"DTStartF", "29022024", QStringLiteral("DATA >= '29/02/2024' AND DATA <= '%1'").arg(fine)},
+        {"DTStopF", "01/02/2031", QStringLiteral("DATA >= '%1' AND DATA <= '01/02/2031'").arg(inizio)},
+        // A text that is no day leaves the period as it was once the box is left.
+        {"DTStopF", "31/02/2031", QStringLiteral("DATA >= '%1' AND DATA <= '%2'").arg(inizio, fine)},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.casella) + " " + c.digitato);
+        periodo(QDate(anno, 1, 1), QDate(anno, 12, 31));
+        auto& data = controllo<ui::DateEdit>(QString::fromLatin1(c.casella));
+        QApplication::setActiveWindow(m_window.get());
+        data.setFocus();
+        ASSERT_TRUE(data.hasFocus());
+        QTest::keyClick(&data, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&data, QString::fromLatin1(c.digitato));
+        QTest::keyClick(&data, Qt::Key_Tab);
+        EXPECT_FALSE(data.hasFocus());
+        EXPECT_TRUE(m_dm->TFatture.filter().startsWith(c.periodo)) << m_dm->TFatture.filter().toStdString();
+        EXPECT_TRUE(data.date().isValid()) << data.maskedText().toStdString();
+    }
 }
 
 TEST_F(MainWindow, FilterTextOfEachControl)
@@ -1168,8 +1203,8 @@ TEST_F(MainWindow, VersionLabelAndPeriodOfTheCurrentYear)
 
     m_window->show();
     const int anno = kOggi.year();
-    EXPECT_EQ(controllo<QDateEdit>(QStringLiteral("DTStartF")).date(), QDate(anno, 1, 1));
-    EXPECT_EQ(controllo<QDateEdit>(QStringLiteral("DTStopF")).date(), QDate(anno, 12, 31));
+    EXPECT_EQ(controllo<ui::DateEdit>(QStringLiteral("DTStartF")).date(), QDate(anno, 1, 1));
+    EXPECT_EQ(controllo<ui::DateEdit>(QStringLiteral("DTStopF")).date(), QDate(anno, 12, 31));
     EXPECT_EQ(m_dm->TFatture.filter(),
               QStringLiteral("DATA >= '01/01/%1' AND DATA <= '31/12/%1'").arg(anno) + kTipiTutti);
     EXPECT_EQ(testo("LNumeroDocumenti"), QStringLiteral("0"));
