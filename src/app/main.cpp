@@ -6,6 +6,8 @@
 #include <QScreen>
 
 #include "db/DbError.h"
+#include "platform/TerminationSignals.h"
+#include "ui/CloseRule.h"
 #include "ui/MessageDialogs.h"
 
 #include "app/Applicazione.h"
@@ -21,11 +23,19 @@ int main(int argc, char* argv[])
 
     ui::MessageDialogs dialogs;
     TDM dm(QApplication::applicationDirPath());
+    std::unique_ptr<platform::TerminationSignals> segnali;
     std::unique_ptr<TFMain> finestra;
 
     TDM::PassiFinestre passi;
     // 9. The main window, not shown yet.
-    passi.creaFinestraPrincipale = [&] { finestra = std::make_unique<TFMain>(dm, dialogs); };
+    passi.creaFinestraPrincipale = [&] {
+        // Firebird took SIGTERM and SIGINT when the database was attached, to shut its connection down
+        // under a program that then lives on; from here on those signals and SIGHUP end the program in order.
+        segnali = std::make_unique<platform::TerminationSignals>();
+        QObject::connect(segnali.get(), &platform::TerminationSignals::received, segnali.get(),
+                         [&] { ui::endProgram(finestra.get()); });
+        finestra = std::make_unique<TFMain>(dm, dialogs);
+    };
     // 12. Until the login window exists, the main window is shown where it will show it.
     passi.login = [&] {
         // Without a window manager "maximized" means nothing, so the window also takes the whole screen.

@@ -1,0 +1,106 @@
+// The real program ends in order when the system asks it to: it is started on a program folder of its
+// own, sent SIGTERM, SIGINT or SIGHUP once it waits for the user, and must exit with status 0 having
+// stored its grid layouts and left its database whole.
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+#include "db/Connection.h"
+
+#include "app/Credenziali.h"
+
+#include "support/SqlDiretto.h"
+#include "support/TempProgramFolder.h"
+
+namespace {
+
+//! True once the main thread of \a pid sleeps in the event loop's poll: the program is up and idle.
+bool inAttesa(qint64 pid)
+{
+    QFile wchan(QStringLiteral("/proc/%1/task/%1/wchan").arg(pid));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("poll");
+}
+
+//! Polls \a condition until it holds or \a ms have passed.
+template <class Condition> bool attendi(Condition condition, int ms)
+{
+    const QDeadlineTimer scadenza(ms);
+    while (!condition()) {
+        if (scadenza.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
+{
+    const struct
+    {
+        const char* nome;
+        int segnale;
+    } casi[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TempProgramFolder cartella;
+        {
+            db::Connection database;
+            database.attach(Credenziali::parametri(cartella.databasePath()));
+            ASSERT_TRUE(SqlDiretto::esegui(database, QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE) "
+                                                                    "VALUES ('Studio Rossi')")));
+        }
+        // The program finds its database beside its own file, so it runs from a copy in the folder.
+        const QString programma = cartella.file(QStringLiteral("brevora"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BREVORA_BIN_DIR "/brevora"), programma));
+
+        QProcess processo;
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        processo.setProcessEnvironment(ambiente);
+        processo.start(programma, {});
+        ASSERT_TRUE(processo.waitForStarted(10000)) << processo.errorString().toStdString();
+        const qint64 pid = processo.processId();
+        // Two looks apart, so a short wait during the start is not taken for the idle main window.
+        const auto pronto = attendi(
+            [pid] {
+                if (!inAttesa(pid))
+                    return false;
+                QThread::msleep(100);
+                return inAttesa(pid);
+            },
+            60000);
+        if (!pronto || processo.state() != QProcess::Running) {
+            processo.kill();
+            processo.waitForFinished(10000);
+            FAIL() << "the program did not come up:\n" << processo.readAll().toStdString();
+        }
+
+        ::kill(pid_t(pid), c.segnale);
+        const bool finito = processo.waitForFinished(10000);
+        if (!finito) {
+            processo.kill();
+            processo.waitForFinished(10000);
+        }
+        EXPECT_TRUE(finito) << "the program lives on after the signal";
+        EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(processo.exitCode(), 0) << processo.readAll().toStdString();
+
+        const QSettings layout(cartella.file(QStringLiteral("dbgrid")), QSettings::IniFormat);
+        EXPECT_TRUE(layout.childGroups().contains(QStringLiteral("dbgridochome")))
+            << "the grid layouts were not stored";
+        db::Connection database;
+        ASSERT_NO_THROW(database.attach(Credenziali::parametri(cartella.databasePath())));
+        EXPECT_EQ(
+            SqlDiretto::leggi(database, QStringLiteral("SELECT RAGIONE_SOCIALE FROM TCLIENTI")).toString(),
+            QStringLiteral("Studio Rossi"));
+    }
+}
