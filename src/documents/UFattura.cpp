@@ -1,6 +1,5 @@
 #include "documents/UFattura.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include <QCheckBox>
@@ -19,7 +18,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
@@ -29,6 +27,7 @@
 #include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/DateEdit.h"
+#include "ui/DigitsOnly.h"
 #include "ui/EllipsisDelegate.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -119,56 +118,6 @@ bool spuntato(const QVariant& v)
     return !v.isNull() && v.toInt() != 0;
 }
 
-//! The VAT box takes digits only, however the text arrives (keys, pasting, the accessibility bus);
-//! "Esente" comes from its list, and letters may still be deleted from it. Other character keys are
-//! ignored outright, so they do not even drop the selection.
-class SoloCifre final : public QValidator
-{
-public:
-    explicit SoloCifre(QComboBox* box)
-        : QValidator(box)
-    {
-        connect(box->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { m_precedente = t; });
-        // An editable box hands its keys straight to its line, past the line's filters: watch both.
-        box->installEventFilter(this);
-        box->lineEdit()->installEventFilter(this);
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        if (std::all_of(input.cbegin(), input.cend(), cifra))
-            return Acceptable;
-        if (input == QLatin1String("Esente"))
-            return Acceptable;
-        return soloTolto(input) ? Intermediate : Invalid;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const QString testo = static_cast<QKeyEvent*>(event)->text();
-        return !testo.isEmpty() && testo.at(0).isPrint() && !cifra(testo.at(0));
-    }
-
-private:
-    static bool cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-    //! True when \a input is the previous text with characters taken away and none added.
-    bool soloTolto(const QString& input) const
-    {
-        if (input.size() >= m_precedente.size())
-            return false;
-        qsizetype j = 0;
-        for (qsizetype i = 0; i < m_precedente.size() && j < input.size(); ++i)
-            if (m_precedente.at(i) == input.at(j))
-                ++j;
-        return j == input.size();
-    }
-
-    QString m_precedente;
-};
 
 } // namespace
 
@@ -379,7 +328,8 @@ QWidget* TFFattura::creaPannelloInferiore()
     CBRivalsaPerc = lista(QStringLiteral("CBRivalsaPerc"), {"2", "4"}, true);
 
     CBImpostaPerc = lista(QStringLiteral("CBImpostaPerc"), {"22", "21", "20", "10", "4", "Esente"}, true);
-    CBImpostaPerc->setValidator(new SoloCifre(CBImpostaPerc));
+    // Digits only; "Esente" comes from the list.
+    ui::acceptDigitsOnly(CBImpostaPerc, true);
     CBSpeseAnticipate = new QCheckBox(QStringLiteral("Spese anticipate esenti IVA"));
     CBSpeseAnticipate->setObjectName(QStringLiteral("CBSpeseAnticipate"));
     CBLeggeEsenzione =

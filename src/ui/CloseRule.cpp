@@ -15,11 +15,11 @@ bool g_ending = false;
 } // namespace
 
 bool mayClose(Dialogs& dialogs, bool modified, const QString& question, const std::function<bool()>& save,
-              const std::function<void()>& discard)
+              const std::function<void()>& discard, bool withCancel)
 {
     Dialogs::Answer answer = Dialogs::Answer::No;
     if (modified && !g_ending) {
-        answer = dialogs.ask(question, true);
+        answer = dialogs.ask(question, withCancel);
         // The program may have been told to end while the question was open; its box closed unanswered.
         if (g_ending)
             answer = Dialogs::Answer::No;

@@ -15,8 +15,9 @@ class Dialogs;
 //! by the handler guard) and lets the window close only when it succeeded; No runs \a discard; Cancel
 //! keeps the window open. While the program is ending every close is answered No without asking.
 //! Returns true when the window may close.
+//! With \a withCancel false the question has only Yes and No.
 bool mayClose(Dialogs& dialogs, bool modified, const QString& question, const std::function<bool()>& save,
-              const std::function<void()>& discard);
+              const std::function<void()>& discard, bool withCancel = true);
 
 //! The process-wide switch that makes every close discard unsaved changes without a question.
 void setEnding(bool ending);
