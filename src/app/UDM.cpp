@@ -125,14 +125,39 @@ void TDM::EseguiAggiornamenti()
     Aggiornamenti.esegui();
 }
 
+QList<db::Dataset*> TDM::datasetCondivisi()
+{
+    return {&TClienti, &TArticoli, &TFatture, &TOpzioni, &TConfigurazione};
+}
+
 void TDM::ApriDataset()
 {
-    for (db::Dataset* dataset : {&TClienti, &TArticoli, &TFatture, &TOpzioni, &TConfigurazione}) {
+    for (db::Dataset* dataset : datasetCondivisi()) {
         dataset->open();
         dataset->transaction().ensureActive();
     }
     // The document names depend on the settings row, which opens after the documents.
     TFatture.recalculate();
+}
+
+void TDM::RiapriDataset()
+{
+    for (db::Dataset* dataset : datasetCondivisi()) {
+        dataset->close();
+        // The settings row reads through a snapshot, which would go on showing the rows it started with.
+        if (dataset->transaction().isActive())
+            dataset->transaction().commit();
+    }
+    ApriDataset();
+}
+
+void TDM::RicollegaDatabase()
+{
+    Database.reconnect();
+    TSDatabase.ensureActive();
+    EseguiAggiornamenti();
+    RiapriDataset();
+    ImpostaNomiDaImpostazioni();
 }
 
 void TDM::ImpostaNomiDaImpostazioni()

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,13 @@ public:
     void ApriDataset();
     //! Step 8: the names of kinds 0 and 1 for the profession mode of the settings row.
     void ImpostaNomiDaImpostazioni();
+    //! Closes the shared datasets and opens them again, each in a fresh transaction, so that they show
+    //! what the file holds now. They stay the same objects, so the windows showing them keep working.
+    void RiapriDataset();
+    //! After Database.disconnect() and a change of the file: attaches it again, starts TSDatabase, runs
+    //! the upgrade list (a restored file may come from an older version), reopens the shared datasets
+    //! and sets the kind names again. Throws DbError when the file cannot be attached or read.
+    void RicollegaDatabase();
 
     QString cartellaProgramma() const { return m_cartella; }
     QString percorsoDatabase() const;
@@ -84,6 +92,7 @@ public:
 
 private:
     void TFattureCalcFields(db::Dataset::Record& riga) const;
+    QList<db::Dataset*> datasetCondivisi();
 
     QString m_cartella;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "db/FbApi.h"
+#include "db/Transaction.h"
 
 using namespace Firebird;
 
@@ -12,6 +13,9 @@ namespace db {
 
 Connection::~Connection()
 {
+    // A transaction that outlives its connection must not reach back into it.
+    for (Transaction* t : m_transactions)
+        t->m_orphaned = true;
     if (!m_attachment)
         return;
     try {
@@ -78,6 +82,49 @@ void Connection::detach()
         return;
     fb::run(QString(), [&](ThrowStatusWrapper* st) { m_attachment->detach(st); });
     m_attachment = nullptr;
+}
+
+void Connection::disconnect()
+{
+    if (!m_attachment)
+        return;
+    std::vector<Transaction*> ended;
+    try {
+        for (Transaction* t : m_transactions) {
+            if (!t->isActive())
+                continue;
+            try {
+                t->commit();
+            } catch (const DbError&) {
+                t->rollback();
+            }
+            ended.push_back(t);
+        }
+        detach();
+    } catch (const DbError&) {
+        // Still attached: the owners find their transactions as they left them.
+        for (Transaction* t : ended)
+            t->start();
+        throw;
+    }
+    m_interrupted = std::move(ended);
+}
+
+void Connection::reconnect()
+{
+    if (m_attachment)
+        return;
+    attach(m_params);
+    const std::vector<Transaction*> interrupted = std::move(m_interrupted);
+    m_interrupted.clear();
+    for (Transaction* t : interrupted)
+        t->ensureActive();
+}
+
+void Connection::forget(Transaction* transaction)
+{
+    std::erase(m_transactions, transaction);
+    std::erase(m_interrupted, transaction);
 }
 
 IAttachment* Connection::attachment() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 namespace Firebird {
@@ -9,6 +11,8 @@ class IUtil;
 } // namespace Firebird
 
 namespace db {
+
+class Transaction;
 
 //! One attachment to a database file in embedded mode. Text travels as Windows-1252 bytes:
 //! no character set is named, so the engine stores exactly the bytes the program sends.
@@ -34,6 +38,14 @@ public:
     void create(const Params& params);
     //! Detaches; transactions still open on this connection must have ended.
     void detach();
+    //! Lets go of the file so that it can be copied or replaced: every transaction still active on this
+    //! connection is committed (rolled back if the commit fails), then the connection detaches. Nothing
+    //! happens when it is not connected.
+    void disconnect();
+    //! Attaches the file of the last attach again and starts the transactions that disconnect() ended, so
+    //! their owners carry on as before. Throws DbError and stays detached when the engine refuses; it can
+    //! then be tried again. Nothing happens when it is connected.
+    void reconnect();
     bool isConnected() const { return m_attachment != nullptr; }
     const Params& params() const { return m_params; }
 
@@ -44,10 +56,15 @@ public:
     static void ensureLockFolder();
 
 private:
+    friend class Transaction;
     void open(const Params& params, bool createNew);
+    //! A transaction going away leaves the registry.
+    void forget(Transaction* transaction);
 
     Params m_params;
     Firebird::IAttachment* m_attachment = nullptr;
+    std::vector<Transaction*> m_transactions; //!< every transaction made on this connection
+    std::vector<Transaction*> m_interrupted;  //!< ended by disconnect(), started again by reconnect()
 };
 
 } // namespace db

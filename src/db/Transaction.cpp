@@ -13,10 +13,13 @@ Transaction::Transaction(Connection& connection, Isolation isolation, int lockTi
     , m_isolation(isolation)
     , m_lockTimeout(lockTimeoutSeconds)
 {
+    m_connection.m_transactions.push_back(this);
 }
 
 Transaction::~Transaction()
 {
+    if (!m_orphaned)
+        m_connection.forget(this);
     if (!m_handle)
         return;
     try {

@@ -12,6 +12,8 @@ class Connection;
 
 //! A transaction on a connection; one connection carries several at once. Every transaction waits for
 //! locks at most a few seconds, so a conflicting lock turns into an error instead of a frozen window.
+//! The connection knows its transactions, so that it can end them and start them again around a
+//! disconnect().
 class Transaction
 {
 public:
@@ -34,10 +36,13 @@ public:
     Firebird::ITransaction* handle() const { return m_handle; }
 
 private:
+    friend class Connection;
+
     Connection& m_connection;
     Isolation m_isolation;
     int m_lockTimeout;
     Firebird::ITransaction* m_handle = nullptr;
+    bool m_orphaned = false; //!< the connection has gone
 };
 
 //! Rolls back the work of one all-or-nothing unit unless commit() was reached.
