@@ -1,0 +1,146 @@
+#include "settings/Archivio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+#include "db/DbError.h"
+#include "ui/Dialogs.h"
+
+#include "app/UDM.h"
+
+namespace Archivio {
+
+namespace {
+
+const QString kTitoloEsporta = QStringLiteral("Selezionare la cartella dove salvare il backup");
+const QString kTitoloImporta = QStringLiteral("Selezionare la cartella dove caricare il backup");
+const QString kFiltro = QStringLiteral("BackupBrevora (*.FDB)");
+const QString kEsportato = QStringLiteral("Esportazione eseguita correttamente!");
+const QString kEsportazioneFallita = QStringLiteral("Esportazione non riuscita: ");
+const QString kRipristinato = QStringLiteral("Ripristino eseguito correttamente!");
+const QString kNonRipristinato = QStringLiteral("Non è stato possibile ripristinare l'archivio!");
+
+//! The busy cursor while a copy runs; it goes back when the returned guard goes.
+[[nodiscard]] auto cursoreAttesa()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+}
+
+//! Copies \a da over \a a as a whole: the target changes only once the copy is complete, so a failed
+//! copy leaves it as it was. Returns why it failed, empty when it succeeded.
+QString copiaFile(const QString& da, const QString& a)
+{
+    QFile sorgente(da);
+    if (!sorgente.open(QIODevice::ReadOnly))
+        return sorgente.errorString();
+    QSaveFile destinazione(a);
+    if (!destinazione.open(QIODevice::WriteOnly))
+        return destinazione.errorString();
+    while (!sorgente.atEnd()) {
+        const QByteArray blocco = sorgente.read(1 << 20);
+        if (blocco.isEmpty())
+            return sorgente.errorString();
+        if (destinazione.write(blocco) != blocco.size())
+            return destinazione.errorString();
+    }
+    if (!destinazione.commit())
+        return destinazione.errorString();
+    return QString();
+}
+
+//! Puts \a scelto in place of the database and opens it; on failure the previous database is back in
+//! place (not yet attached) and \a messaggio says why.
+bool ripristina(TDM& dm, const QString& scelto, QString& messaggio)
+{
+    const QString database = dm.percorsoDatabase();
+    // The kept copy is what brings the program back when the chosen file proves unusable, so without
+    // it the database is not replaced.
+    if (const QString errore = copiaFile(database, copiaPrecedente(dm)); !errore.isEmpty()) {
+        messaggio = kNonRipristinato + QLatin1Char('\n') + errore;
+        return false;
+    }
+    if (const QString errore = copiaFile(scelto, database); !errore.isEmpty()) {
+        messaggio = kNonRipristinato;
+        return false;
+    }
+    try {
+        dm.RicollegaDatabase();
+        return true;
+    } catch (const db::DbError& e) {
+        messaggio = kNonRipristinato + QLatin1Char('\n') + e.message();
+    }
+    dm.Database.disconnect();
+    if (const QString errore = copiaFile(copiaPrecedente(dm), database); !errore.isEmpty())
+        messaggio += QLatin1Char('\n') + errore;
+    return false;
+}
+
+} // namespace
+
+QString nomeBackupProposto(const QDateTime& quando)
+{
+    return quando.date().toString(QStringLiteral("d-M-yyyy")) + QLatin1Char(' ') +
+           quando.time().toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(" Brevora.FDB");
+}
+
+QString cartellaBackup(const TDM& dm)
+{
+    return dm.cartellaProgramma() + QStringLiteral("/Backup");
+}
+
+QString copiaPrecedente(const TDM& dm)
+{
+    return QFileInfo(dm.percorsoDatabase()).absolutePath() + QStringLiteral("/Database.fdb.old");
+}
+
+void esportaDatabase(TDM& dm, ui::Dialogs& dialogs, const QDateTime& adesso)
+{
+    const QString cartella = cartellaBackup(dm);
+    // Without the folder the dialog only starts somewhere else.
+    QDir().mkpath(cartella);
+    QString scelto =
+        dialogs.saveFile(kTitoloEsporta, kFiltro, cartella + QLatin1Char('/') + nomeBackupProposto(adesso));
+    if (scelto.isEmpty())
+        return;
+    if (QFileInfo(scelto).suffix().isEmpty())
+        scelto += QStringLiteral(".FDB");
+    QString errore;
+    {
+        const auto attesa = cursoreAttesa();
+        // Detached, the engine writes nothing into the file, so the copy is a whole database.
+        dm.Database.disconnect();
+        errore = copiaFile(dm.percorsoDatabase(), scelto);
+        dm.Database.reconnect();
+    }
+    if (errore.isEmpty())
+        dialogs.info(kEsportato);
+    else
+        dialogs.info(kEsportazioneFallita + errore);
+}
+
+bool importaDatabase(TDM& dm, ui::Dialogs& dialogs)
+{
+    const QString scelto = dialogs.openFile(kTitoloImporta, kFiltro, QString());
+    bool ripristinato = false;
+    QString messaggio;
+    {
+        const auto attesa = cursoreAttesa();
+        dm.Database.disconnect();
+        if (!scelto.isEmpty())
+            ripristinato = ripristina(dm, scelto, messaggio);
+        if (!ripristinato)
+            dm.RicollegaDatabase();
+    }
+    if (ripristinato)
+        dialogs.info(kRipristinato);
+    else if (!scelto.isEmpty())
+        dialogs.info(messaggio);
+    return ripristinato;
+}
+
+} // namespace Archivio
