@@ -7,6 +7,7 @@
 
 #include "platform/FileVersion.h"
 #include "report/Fonts.h"
+#include "ui/Accessibility.h"
 
 namespace {
 
@@ -28,4 +29,6 @@ void impostaApplicazione(QApplication& app)
     caricaTraduzioni(app);
     // The templates name Tahoma, Arial and Calibri; the metric-compatible free fonts stand in for them.
     report::installFontSubstitutions();
+    // Combo boxes tell screen readers their captions, not only what they hold.
+    ui::installAccessibility();
 }

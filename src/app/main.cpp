@@ -14,6 +14,7 @@
 #include "app/UDM.h"
 #include "documents/UFattura.h"
 #include "mainwindow/UMain.h"
+#include "settings/UOpzioni.h"
 
 int main(int argc, char* argv[])
 {
@@ -35,6 +36,9 @@ int main(int argc, char* argv[])
         QObject::connect(segnali.get(), &platform::TerminationSignals::received, segnali.get(),
                          [&] { ui::endProgram(finestra.get()); });
         finestra = std::make_unique<TFMain>(dm, dialogs);
+        finestra->apriImpostazioni = [&](bool primoAvvio) {
+            return TFOpzioni::Apri(dm, dialogs, finestra.get(), primoAvvio);
+        };
     };
     // 12. Until the login window exists, the main window is shown where it will show it.
     passi.login = [&] {
