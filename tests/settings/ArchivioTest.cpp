@@ -325,6 +325,22 @@ TEST_F(ArchivioTest, RestoringAnOldBackupBringsItToTheFullFormAndShowsItsData)
     EXPECT_EQ(s(precedente.clienti()), "Prima Srl");
 }
 
+TEST_F(ArchivioTest, RestoringAnExportBringsBackItsSettingsRowAndKindNames)
+{
+    ASSERT_TRUE(SqlDiretto::impostazioni(*dm, QStringLiteral("TIPODOC = 1, RAGIONE_SOCIALE = 'Studio Bianchi'")));
+    const QString copia = folder.file(QStringLiteral("studio.FDB"));
+    dialogs.script.queueFile(copia);
+    Archivio::esportaDatabase(*dm, dialogs);
+    ASSERT_TRUE(SqlDiretto::impostazioni(*dm, QStringLiteral("TIPODOC = 0, RAGIONE_SOCIALE = 'Altra Ditta'")));
+    ASSERT_EQ(s(dm->NomeFattura), "Fattura");
+
+    EXPECT_TRUE(importa(copia));
+
+    EXPECT_EQ(s(dm->TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString()), "Studio Bianchi");
+    EXPECT_EQ(s(dm->NomeFattura), "Parcella");
+    EXPECT_EQ(s(dm->NomeProforma), "Preannuncio di Parcella");
+}
+
 TEST_F(ArchivioTest, CancelledRestoreChangesNoFileAndLeavesTheProgramWorking)
 {
     EXPECT_FALSE(Archivio::importaDatabase(*dm, dialogs));
