@@ -327,11 +327,13 @@ TEST_F(ArchivioTest, RestoringAnOldBackupBringsItToTheFullFormAndShowsItsData)
 
 TEST_F(ArchivioTest, RestoringAnExportBringsBackItsSettingsRowAndKindNames)
 {
-    ASSERT_TRUE(SqlDiretto::impostazioni(*dm, QStringLiteral("TIPODOC = 1, RAGIONE_SOCIALE = 'Studio Bianchi'")));
+    ASSERT_TRUE(
+        SqlDiretto::impostazioni(*dm, QStringLiteral("TIPODOC = 1, RAGIONE_SOCIALE = 'Studio Bianchi'")));
     const QString copia = folder.file(QStringLiteral("studio.FDB"));
     dialogs.script.queueFile(copia);
     Archivio::esportaDatabase(*dm, dialogs);
-    ASSERT_TRUE(SqlDiretto::impostazioni(*dm, QStringLiteral("TIPODOC = 0, RAGIONE_SOCIALE = 'Altra Ditta'")));
+    ASSERT_TRUE(
+        SqlDiretto::impostazioni(*dm, QStringLiteral("TIPODOC = 0, RAGIONE_SOCIALE = 'Altra Ditta'")));
     ASSERT_EQ(s(dm->NomeFattura), "Fattura");
 
     EXPECT_TRUE(importa(copia));
