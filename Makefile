@@ -1,9 +1,9 @@
-# Brevora: the two everyday commands (and the benchmarks).
+# Brevora: the two everyday commands (and the sanitizer run and the benchmarks).
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitize bench clean
 
 all: build
 
@@ -24,6 +24,18 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own folder. Leaks are not
+# checked: the Firebird client keeps its allocations until the process ends. The build runs brevora-db too.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVORA_SANITIZE=ON -DBREVORA_BENCH=OFF; \
+	fi
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
 # Only the executables: automoc leaves bench_*_autogen folders beside them.
 bench: build
 	@ran=0; for b in $(BUILD_DIR)/bench/bench_*; do \
@@ -33,4 +45,4 @@ bench: build
 	[ $$ran -gt 0 ] || { echo "no benchmarks in $(BUILD_DIR)/bench"; exit 1; }
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
