@@ -133,6 +133,7 @@ public:
         QAction* apri = addAction(iconaCalendario(), QLineEdit::TrailingPosition);
         apri->setObjectName(QStringLiteral("ACalendario"));
         apri->setToolTip(QStringLiteral("Calendario"));
+        apri->setText(QStringLiteral("Calendario"));
         connect(apri, &QAction::triggered, m_calendario, &CalendarioData::apri);
     }
 

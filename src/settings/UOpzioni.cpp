@@ -152,7 +152,7 @@ TFOpzioni::TFOpzioni(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     tasti->add(Qt::Key_Escape, [this] { close(); });
 
     collegaDati();
-    setFixedSize(660, 560);
+    setFixedSize(790, 560);
 }
 
 TFOpzioni::~TFOpzioni()

@@ -50,6 +50,8 @@ void DateEdit::setCalendarPopup(bool on)
             addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
         m_calendarButton->setObjectName(QStringLiteral("ACalendario"));
         m_calendarButton->setToolTip(QStringLiteral("Calendario"));
+        // The button shows the action, so screen readers name it by this text.
+        m_calendarButton->setText(QStringLiteral("Calendario"));
         connect(m_calendarButton, &QAction::triggered, this, &DateEdit::openCalendar);
     }
     m_calendarButton->setVisible(on);
