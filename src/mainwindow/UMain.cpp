@@ -253,6 +253,10 @@ QWidget* TFMain::creaBanner()
             apriImpostazioni(false);
             TabSheet5Show();
             ImpostaNomiDocumenti();
+            // The window may have restored another archive: the reminders and the document totals are read
+            // again too, so no list goes on showing rows of the database that was replaced.
+            PPromemoria->applicaFiltroERicarica();
+            FiltraDocumenti();
         });
     });
     connect(BVerificaAggiornamenti, &QToolButton::clicked, this, [this] {
@@ -432,7 +436,8 @@ QWidget* TFMain::creaDocumenti()
     for (int i = 0; i < tipi.size(); ++i) {
         tipi[i]->setChecked(true);
         g->addWidget(tipi[i], 1, i);
-        connect(tipi[i], &QCheckBox::clicked, this,
+        // Toggled, not clicked: a box ticked through the accessibility bus filters the list as a click does.
+        connect(tipi[i], &QCheckBox::toggled, this,
                 [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
     }
 
@@ -449,8 +454,10 @@ QWidget* TFMain::creaDocumenti()
         sv->addWidget(rb);
     }
     RGStato->button(0)->setChecked(true);
-    connect(RGStato, &QButtonGroup::idClicked, this,
-            [this] { ui::guard(m_dialogs, [this] { FiltraDocumenti(); }); });
+    connect(RGStato, &QButtonGroup::idToggled, this, [this](int, bool acceso) {
+        if (acceso)
+            ui::guard(m_dialogs, [this] { FiltraDocumenti(); });
+    });
     g->addWidget(stato, 0, 5, 2, 1);
 
     // The period boxes are the program's date box, so a whole date typed over the selection is that date.

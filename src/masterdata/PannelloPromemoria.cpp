@@ -280,7 +280,7 @@ QWidget* PannelloPromemoria::creaBarra()
     Label7->setBuddy(CBCompletato);
     CBCompletato->setAccessibleName(Label7->text());
     Label7->installEventFilter(this);
-    connect(CBCompletato, &QCheckBox::clicked, this, &PannelloPromemoria::CBCompletatoClick);
+    connect(CBCompletato, &QCheckBox::toggled, this, &PannelloPromemoria::CBCompletatoClick);
 
     auto* h = new QHBoxLayout(barra);
     h->setContentsMargins(8, 4, 8, 4);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -39,6 +41,9 @@
 #include "app/UDM.h"
 #include "documents/UFattura.h"
 #include "mainwindow/UMain.h"
+#include "masterdata/PannelloPromemoria.h"
+#include "settings/Archivio.h"
+#include "settings/UOpzioni.h"
 
 #include "support/ScriptedDialogs.h"
 #include "support/SqlDiretto.h"
@@ -510,6 +515,25 @@ TEST_F(DocumentList, FilterStaysWhenTheListIsReloaded)
     EXPECT_EQ(ordinati(mostrati(m_dm->TFatture)), (QStringList{"A", "B", "I"}));
     EXPECT_EQ(testo("LNumeroDocumenti"), QStringLiteral("3"));
     EXPECT_EQ(testo("LImporto"), QStringLiteral("€ 305,00"));
+}
+
+TEST_F(MainWindow, KindBoxesAndStateRadiosFilterAlikeThroughTheAccessibilityBus)
+{
+    mostra();
+    const auto attiva = [this](const QString& nome) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&controllo<QAbstractButton>(nome));
+        ASSERT_TRUE(a && a->actionInterface()) << nome.toStdString();
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    attiva(QStringLiteral("CBRicevuta"));
+    EXPECT_FALSE(m_dm->TFatture.filter().contains(QStringLiteral("TIPODOC = 2")));
+    EXPECT_TRUE(m_dm->TFatture.filter().contains(QStringLiteral("TIPODOC = 3")));
+    attiva(QStringLiteral("RBStato2"));
+    EXPECT_TRUE(m_dm->TFatture.filter().endsWith(QStringLiteral(" AND SALDATO = 0")));
+    attiva(QStringLiteral("RBStato1"));
+    EXPECT_TRUE(m_dm->TFatture.filter().endsWith(QStringLiteral(" AND SALDATO = 1")));
+    attiva(QStringLiteral("CBRicevuta"));
+    EXPECT_TRUE(m_dm->TFatture.filter().contains(QStringLiteral("TIPODOC = 2")));
 }
 
 TEST_F(MainWindow, TotalsStripUsesThousandsSeparatorsAndTwoDecimals)
@@ -1191,6 +1215,67 @@ TEST_F(MainWindow, SwitchingModeRenamesAtOnceAndModeTwoChangesNothing)
         m_window->ImpostaNomiDocumenti();
         parcella();
     }
+}
+
+TEST_F(MainWindow, AnArchiveRestoredInTheSettingsWindowShowsInEveryListAtOnce)
+{
+    const auto scrivi = [this](const QString& suffisso) {
+        inserisci({.rnd = suffisso, .data = kOggi, .tipo = 0, .numero = 1});
+        db::Query::execute(
+            m_dm->TSDatabase,
+            QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE) VALUES ('Cliente %1')").arg(suffisso));
+        db::Query::execute(m_dm->TSDatabase,
+                           QStringLiteral("INSERT INTO TPROMEMORIA (DESCRIZIONE, DATA, COMPLETATO) "
+                                          "VALUES ('Promemoria %1', CURRENT_DATE, 0)")
+                               .arg(suffisso));
+        conferma();
+    };
+    scrivi(QStringLiteral("Salvato"));
+    const QString backup = m_folder.file(QStringLiteral("salvato.FDB"));
+    m_dialogs.queueFile(backup);
+    Archivio::esportaDatabase(*m_dm, m_dialogs);
+    for (const char* tabella : {"TFATTURE", "TCLIENTI", "TPROMEMORIA"})
+        db::Query::execute(m_dm->TSDatabase,
+                           QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(tabella)));
+    scrivi(QStringLiteral("Dopo"));
+    m_dm->TClienti.refresh();
+
+    mostra();
+    db::Dataset& promemoria = m_window->pannelloPromemoria()->promemoria();
+    ASSERT_EQ(mostrati(m_window->QFatture), QStringList{QStringLiteral("Dopo")});
+    ASSERT_EQ(mostrati(promemoria, QStringLiteral("DESCRIZIONE")),
+              QStringList{QStringLiteral("Promemoria Dopo")});
+
+    // The real settings window restores the export from its "Backup" tab and is closed.
+    m_window->apriImpostazioni = [&](bool primoAvvio) {
+        TFOpzioni finestra(*m_dm, m_dialogs, m_window.get());
+        finestra.PrimoAvvio = primoAvvio;
+        finestra.prepara();
+        finestra.show();
+        m_dialogs.queueFile(backup);
+        finestra.findChild<QPushButton*>(QStringLiteral("BImporta"))->click();
+        EXPECT_TRUE(finestra.archivioRipristinato());
+        finestra.close();
+        return !finestra.terminaProgramma();
+    };
+    controllo<QToolButton>(QStringLiteral("suiButton4")).click();
+
+    EXPECT_TRUE(m_dialogs.shown().contains(QStringLiteral("Ripristino eseguito correttamente!")));
+    EXPECT_EQ(mostrati(m_window->QFatture), QStringList{QStringLiteral("Salvato")});
+    EXPECT_EQ(mostrati(m_dm->TFatture), QStringList{QStringLiteral("Salvato")});
+    EXPECT_EQ(mostrati(m_dm->TClienti, QStringLiteral("RAGIONE_SOCIALE")),
+              QStringList{QStringLiteral("Cliente Salvato")});
+    EXPECT_EQ(mostrati(promemoria, QStringLiteral("DESCRIZIONE")),
+              QStringList{QStringLiteral("Promemoria Salvato")});
+    // The reminders panel writes into the restored database.
+    ASSERT_TRUE(promemoria.first());
+    promemoria.edit();
+    promemoria.setValue(QStringLiteral("DESCRIZIONE"), QStringLiteral("Promemoria cambiato"));
+    promemoria.post();
+    m_dm->TSDatabase.commit();
+    m_dm->TSDatabase.start();
+    EXPECT_EQ(leggi(QStringLiteral("SELECT DESCRIZIONE FROM TPROMEMORIA")).toString(),
+              QStringLiteral("Promemoria cambiato"));
 }
 
 TEST_F(MainWindow, VersionLabelAndPeriodOfTheCurrentYear)

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
@@ -110,8 +111,7 @@ protected:
     db::Dataset& lista() { return pannello().promemoria(); }
     ui::DBGrid& griglia() { return *pannello().griglia(); }
 
-    template <class T>
-    T* controllo(QWidget& dove, const char* nome)
+    template <class T> T* controllo(QWidget& dove, const char* nome)
     {
         T* trovato = dove.findChild<T*>(QString::fromLatin1(nome));
         EXPECT_NE(trovato, nullptr) << nome;
@@ -135,13 +135,15 @@ protected:
     int riga(const QString& descrizione)
     {
         for (int r = 0; r < lista().count(); ++r)
-            if (lista().valueAt(r, lista().fieldIndex(QStringLiteral("DESCRIZIONE"))).toString() == descrizione)
+            if (lista().valueAt(r, lista().fieldIndex(QStringLiteral("DESCRIZIONE"))).toString() ==
+                descrizione)
                 return r;
         return -1;
     }
     QPoint cella(int r, const char* campo)
     {
-        return griglia().visualRect(griglia().model()->index(r, griglia().columnOf(QString::fromLatin1(campo))))
+        return griglia()
+            .visualRect(griglia().model()->index(r, griglia().columnOf(QString::fromLatin1(campo))))
             .center();
     }
     void clic(int r, const char* campo)
@@ -222,6 +224,13 @@ TEST_F(PromemoriaTest, NascondiCompletatiHidesCompletedRemindersByTheBoxAndByIts
     QTest::mouseClick(etichetta, Qt::LeftButton);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(elenco(), "Rinnovo PEC | Chiamare Rossi | Versare IVA | Senza data");
+
+    // A screen reader ticks the box through its toggle action, which is no click.
+    QAccessibleInterface* accessibile = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(accessibile && accessibile->actionInterface());
+    accessibile->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(elenco(), "Chiamare Rossi | Versare IVA | Senza data");
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
@@ -252,7 +261,8 @@ TEST_F(PromemoriaTest, CompletedTickAsksAndStoresOnlyAConfirmedChange)
     const CasoCompletato casi[] = {
         {"open, Yes: completed and hidden", true, 0, Answer::Yes,
          "Segnare il promemoria Pagare F24 come completato?", 1, false},
-        {"open, No: stays open", true, 0, Answer::No, "Segnare il promemoria Pagare F24 come completato?", 0, true},
+        {"open, No: stays open", true, 0, Answer::No, "Segnare il promemoria Pagare F24 come completato?", 0,
+         true},
         {"completed, Yes: open again", false, 1, Answer::Yes,
          "Segnare il promemoria Pagare F24 come non completato?", 0, true},
         {"completed, No: stays completed", false, 1, Answer::No,
@@ -576,7 +586,8 @@ TEST_F(PromemoriaTest, CellsTypedInTheGridAreStoredWhenTheRowIsLeft)
     griglia().setFocus();
     ASSERT_TRUE(lista().moveTo(riga(QStringLiteral("Uno"))));
 
-    griglia().setCurrentIndex(griglia().model()->index(lista().recordIndex(), griglia().columnOf("DESCRIZIONE")));
+    griglia().setCurrentIndex(
+        griglia().model()->index(lista().recordIndex(), griglia().columnOf("DESCRIZIONE")));
     QTest::keyClick(&griglia(), Qt::Key_F2);
     auto* testo = griglia().findChild<QLineEdit*>(QStringLiteral("EditorTesto"));
     ASSERT_NE(testo, nullptr);
@@ -584,7 +595,8 @@ TEST_F(PromemoriaTest, CellsTypedInTheGridAreStoredWhenTheRowIsLeft)
     testo->selectAll();
     QTest::keyClicks(testo, QStringLiteral("Uno, a mano"));
     QTest::keyClick(testo, Qt::Key_Return);
-    EXPECT_EQ(s(campo(QStringLiteral("DESCRIZIONE"), uno).toString()), "Uno") << "stored when the row is left";
+    EXPECT_EQ(s(campo(QStringLiteral("DESCRIZIONE"), uno).toString()), "Uno")
+        << "stored when the row is left";
     QTest::keyClick(&griglia(), Qt::Key_Up);
     EXPECT_EQ(s(campo(QStringLiteral("DESCRIZIONE"), uno).toString()), "Uno, a mano");
 
@@ -666,7 +678,8 @@ TEST_F(PromemoriaTest, PanelAndWindowCarryTheirControlsAndCaptions)
     EXPECT_EQ(s(controllo<QPushButton>(p, "BNuovoPromemoria")->text()), "Nuovo");
     EXPECT_EQ(s(controllo<QPushButton>(p, "BModificaPromemoria")->text()), "Modifica");
     EXPECT_EQ(s(controllo<QPushButton>(p, "BPromemoriaElimina")->text()), "Elimina");
-    const QStringList colonne = {QStringLiteral("Data"), QStringLiteral("Descrizione"), QStringLiteral("Completato")};
+    const QStringList colonne = {QStringLiteral("Data"), QStringLiteral("Descrizione"),
+                                 QStringLiteral("Completato")};
     for (int c = 0; c < colonne.size(); ++c)
         EXPECT_EQ(s(griglia().model()->headerData(c, Qt::Horizontal).toString()), s(colonne[c]));
     if (!cartella.isEmpty()) {
