@@ -28,13 +28,9 @@
 #include "app/FormaBase.h"
 
 #include "support/TempProgramFolder.h"
+#include "support/StampaQt.h"
 
 // Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& value, std::ostream* out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
-
 namespace {
 
 // The full form, as the system tables describe it: every column in table order with its declared type,

@@ -28,13 +28,9 @@
 #include "app/UDM.h"
 
 #include "support/TempProgramFolder.h"
+#include "support/StampaQt.h"
 
 // Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& value, std::ostream* out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
-
 namespace {
 
 QString text(const QVariant& value)

@@ -19,11 +19,7 @@
 
 #include "documents/EditorFixture.h"
 #include "documents/StatoEditore.h"
-
-inline void PrintTo(const QString& value, std::ostream* out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
+#include "support/StampaQt.h"
 
 using Answer = ui::Dialogs::Answer;
 

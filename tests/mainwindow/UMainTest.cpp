@@ -48,16 +48,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SqlDiretto.h"
 #include "support/TempProgramFolder.h"
-
-inline void PrintTo(const QString& value, std::ostream* out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& value, std::ostream* out)
-{
-    *out << '[' << value.join(QStringLiteral(", ")).toStdString() << ']';
-}
+#include "support/StampaQt.h"
 
 namespace {
 

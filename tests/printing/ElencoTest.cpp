@@ -31,11 +31,7 @@
 #include "support/PdfText.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
-
-inline void PrintTo(const QString& value, std::ostream* out)
-{
-    *out << '"' << value.toStdString() << '"';
-}
+#include "support/StampaQt.h"
 
 namespace {
 
