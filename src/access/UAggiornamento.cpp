@@ -26,7 +26,11 @@ TFAggiornamento::TFAggiornamento(const QString& indirizzo, ui::Dialogs& dialogs,
     sfondo.setColor(QPalette::Window, Qt::white);
     setPalette(sfondo);
 
-    QFont evidenza = font();
+    // The window's texts are laid out for the program's small dialog font.
+    QFont carattere(QStringLiteral("Tahoma"));
+    carattere.setPointSize(8);
+    setFont(carattere);
+    QFont evidenza = carattere;
     evidenza.setBold(true);
     evidenza.setUnderline(true);
     QPalette testo = palette();

@@ -10,6 +10,10 @@
 #include "ui/CloseRule.h"
 #include "ui/MessageDialogs.h"
 
+#include "access/ControlloAggiornamenti.h"
+#include "access/ServerAggiornamenti.h"
+#include "access/UInfo.h"
+#include "access/UPassword.h"
 #include "app/Applicazione.h"
 #include "app/UDM.h"
 #include "documents/UFattura.h"
@@ -27,6 +31,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<platform::TerminationSignals> segnali;
     std::unique_ptr<TFMain> finestra;
 
+    ControlloAggiornamenti aggiornamenti(dm, dialogs, QStringLiteral(BREVORA_UPDATE_SERVER));
+    // "Aggiorna" in the update window ends the program before the login.
+    bool aggiornaSubito = false;
+
     TDM::PassiFinestre passi;
     // 9. The main window, not shown yet.
     passi.creaFinestraPrincipale = [&] {
@@ -39,9 +47,26 @@ int main(int argc, char* argv[])
         finestra->apriImpostazioni = [&](bool primoAvvio) {
             return TFOpzioni::Apri(dm, dialogs, finestra.get(), primoAvvio);
         };
+        finestra->verificaAggiornamenti = [&] {
+            if (aggiornamenti.suRichiesta(finestra.get()))
+                ui::endProgram(finestra.get());
+        };
+        finestra->apriInformazioni = [&] { TFInfo::Apri(dialogs, finestra.get()); };
     };
-    // 12. Until the login window exists, the main window is shown where it will show it.
+    // 10. The splash while the update server is asked, then the pause.
+    passi.splashEControllo = [&] { aggiornamenti.allAvvio(); };
+    // 11. A newer version is offered.
+    passi.offriAggiornamento = [&] { aggiornaSubito = aggiornamenti.offriAggiornamento(); };
+    // 12. The login; the right password shows the main window.
     passi.login = [&] {
+        if (aggiornaSubito)
+            return;
+        // The main window shows once the login window is gone: at a first start it opens the settings
+        // window at once, which must not sit under a login window still on screen.
+        if (!TFPassword::Apri(dm, dialogs, [] {})) {
+            finestra.reset();
+            return;
+        }
         // Without a window manager "maximized" means nothing, so the window also takes the whole screen.
         if (QScreen* schermo = QGuiApplication::primaryScreen())
             finestra->setGeometry(schermo->availableGeometry());

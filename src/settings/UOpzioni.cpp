@@ -1,5 +1,7 @@
 #include "settings/UOpzioni.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -105,9 +108,7 @@ int valore(const db::Dataset& d, const char* campo)
 } // namespace
 
 TFOpzioni::TFOpzioni(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent)
-    , m_dm(dm)
-    , m_dialogs(dialogs)
+    : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FOpzioni"));
     setWindowTitle(QStringLiteral("Impostazioni"));
@@ -152,7 +153,9 @@ TFOpzioni::TFOpzioni(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     tasti->add(Qt::Key_Escape, [this] { close(); });
 
     collegaDati();
-    setFixedSize(790, 560);
+    // Wide enough to show every tab's caption at once, whatever the font.
+    PCOpzioni->setUsesScrollButtons(false);
+    setFixedSize(std::max(790, PCOpzioni->tabBar()->sizeHint().width() + 40), 560);
 }
 
 TFOpzioni::~TFOpzioni()
@@ -167,7 +170,8 @@ TFOpzioni::~TFOpzioni()
 
 QString TFOpzioni::indirizzoRichiestaReport()
 {
-    return QStringLiteral("mailto:assistenza@brevora.it?subject=Richiesta%20report%20di%20stampa%20personalizzato");
+    return QStringLiteral(
+        "mailto:assistenza@brevora.it?subject=Richiesta%20report%20di%20stampa%20personalizzato");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -376,15 +380,19 @@ QWidget* TFOpzioni::creaBackup()
     auto* v = new QVBoxLayout(pagina);
     auto* gruppo = new QGroupBox(QStringLiteral("Backup Dati"));
     auto* h = new QHBoxLayout(gruppo);
-    BEsporta = ui::commandButton(QStringLiteral("BEsporta"), QStringLiteral("Esporta Database"), QString(), 150);
-    BImporta = ui::commandButton(QStringLiteral("BImporta"), QStringLiteral("Importa Database"), QString(), 150);
+    BEsporta =
+        ui::commandButton(QStringLiteral("BEsporta"), QStringLiteral("Esporta Database"), QString(), 150);
+    BImporta =
+        ui::commandButton(QStringLiteral("BImporta"), QStringLiteral("Importa Database"), QString(), 150);
     h->addWidget(BEsporta);
     h->addWidget(BImporta);
     h->addStretch(1);
     v->addWidget(gruppo);
     v->addStretch(1);
-    connect(BEsporta, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BEsportaClick(); }); });
-    connect(BImporta, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BImportaClick(); }); });
+    connect(BEsporta, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BEsportaClick(); }); });
+    connect(BImporta, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BImportaClick(); }); });
     return pagina;
 }
 
@@ -479,10 +487,12 @@ QWidget* TFOpzioni::creaStampa()
         if (isVisible())
             segnaModifica();
     });
-    connect(BCaricaLogo, &QPushButton::clicked, this, [this] { ui::guard(m_dialogs, [this] { BCaricaLogoClick(); }); });
+    connect(BCaricaLogo, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BCaricaLogoClick(); }); });
     connect(BEliminaLogo, &QPushButton::clicked, this,
             [this] { ui::guard(m_dialogs, [this] { BEliminaLogoClick(); }); });
-    connect(BRichiediReport, &QPushButton::clicked, this, [this] { m_dialogs.openUrl(indirizzoRichiestaReport()); });
+    connect(BRichiediReport, &QPushButton::clicked, this,
+            [this] { m_dialogs.openUrl(indirizzoRichiestaReport()); });
     return pagina;
 }
 
@@ -564,6 +574,8 @@ void TFOpzioni::prepara()
     m_pagamenti->apri();
     m_suffissi->apri();
     PCOpzioni->setCurrentWidget(TSDatiAnagrafici);
+    // The user starts typing the company's name, the first thing a new archive needs.
+    EDenominazione->setFocus();
     FormShow();
 }
 
@@ -599,7 +611,8 @@ void TFOpzioni::aggiornaDidascalieNote()
     // The stored mode names the kinds, not the radio chosen and not yet saved.
     const bool parcella = valore(m_dm.TOpzioni, "TIPODOC") == 1;
     PCNote->setTabText(0, parcella ? QStringLiteral("Parcella") : QStringLiteral("Fattura"));
-    PCNote->setTabText(1, parcella ? QStringLiteral("Preannuncio di Parcella") : QStringLiteral("Fattura Proforma"));
+    PCNote->setTabText(1, parcella ? QStringLiteral("Preannuncio di Parcella")
+                                   : QStringLiteral("Fattura Proforma"));
     nominaNote();
 }
 
@@ -620,9 +633,9 @@ void TFOpzioni::aggiornaAnteprimaLogo()
 
 void TFOpzioni::BCaricaLogoClick()
 {
-    const QString file = m_dialogs.openFile(QStringLiteral("Carica Logo"),
-                                            QStringLiteral("JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"),
-                                            QString());
+    const QString file =
+        m_dialogs.openFile(QStringLiteral("Carica Logo"),
+                           QStringLiteral("JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"), QString());
     if (file.isEmpty())
         return;
     QFile f(file);
@@ -684,7 +697,8 @@ bool TFOpzioni::SalvaImpostazioni()
     }
     if (o.value(QStringLiteral("CFISCALE")).toString().isEmpty() &&
         o.value(QStringLiteral("PIVA")).toString().isEmpty()) {
-        m_dialogs.info(QStringLiteral("Attenzione! Inserire i dati relativi al codice fiscale e alla partita iva."));
+        m_dialogs.info(
+            QStringLiteral("Attenzione! Inserire i dati relativi al codice fiscale e alla partita iva."));
         PCOpzioni->setCurrentWidget(TSDatiAnagrafici);
         ECF->setFocus();
         return false;

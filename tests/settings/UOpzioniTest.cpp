@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -144,6 +145,10 @@ TEST_F(Opzioni, OpensOnTheFirstTabWithTheTabsInOrder)
     EXPECT_EQ(schede->currentIndex(), 0);
     EXPECT_EQ(finestra().windowTitle(), QStringLiteral("Impostazioni"));
     EXPECT_TRUE(finestra().invariato());
+    // Every tab is in sight, and typing starts in the company's name.
+    const QRect ultima = schede->tabBar()->tabRect(schede->count() - 1);
+    EXPECT_LE(schede->tabBar()->mapTo(schede, ultima.topRight()).x(), schede->width());
+    EXPECT_EQ(QApplication::focusWidget(), controllo<QLineEdit>("EDenominazione"));
 }
 
 TEST_F(Opzioni, CountedAndNotCountedChanges)
