@@ -55,11 +55,15 @@ int main(int argc, char* argv[])
     };
     // 10. The splash while the update server is asked, then the pause.
     passi.splashEControllo = [&] { aggiornamenti.allAvvio(); };
-    // 11. A newer version is offered.
-    passi.offriAggiornamento = [&] { aggiornaSubito = aggiornamenti.offriAggiornamento(); };
+    // 11. A newer version is offered. A signal that ended the program during the start stops the steps
+    // still to come, here and in the login.
+    passi.offriAggiornamento = [&] {
+        if (!ui::isEnding())
+            aggiornaSubito = aggiornamenti.offriAggiornamento();
+    };
     // 12. The login; the right password shows the main window.
     passi.login = [&] {
-        if (aggiornaSubito)
+        if (aggiornaSubito || ui::isEnding())
             return;
         // The main window shows once the login window is gone: at a first start it opens the settings
         // window at once, which must not sit under a login window still on screen.
@@ -67,6 +71,8 @@ int main(int argc, char* argv[])
             finestra.reset();
             return;
         }
+        if (ui::isEnding())
+            return;
         // Without a window manager "maximized" means nothing, so the window also takes the whole screen.
         if (QScreen* schermo = QGuiApplication::primaryScreen())
             finestra->setGeometry(schermo->availableGeometry());

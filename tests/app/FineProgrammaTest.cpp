@@ -1,6 +1,6 @@
 // The real program ends in order when the system asks it to: it is started on a program folder of its
-// own, sent SIGTERM, SIGINT or SIGHUP once it waits for the user, and must exit with status 0 having
-// stored its grid layouts and left its database whole.
+// own, sent SIGTERM, SIGINT or SIGHUP during the start or while the login waits for the user, and must
+// exit with status 0 having stored its grid layouts and left its database whole.
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -47,7 +47,11 @@ TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
     {
         const char* nome;
         int segnale;
-    } casi[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+        //! How long after the program is up the signal comes: during the splash's pause, or at the login.
+        int dopoMs;
+    } casi[] = {{"SIGTERM during the splash", SIGTERM, 0},
+                {"SIGINT at the login", SIGINT, 5000},
+                {"SIGHUP at the login", SIGHUP, 5000}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         TempProgramFolder cartella;
@@ -84,6 +88,8 @@ TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
             FAIL() << "the program did not come up:\n" << processo.readAll().toStdString();
         }
 
+        QThread::msleep(c.dopoMs);
+        ASSERT_EQ(processo.state(), QProcess::Running) << processo.readAll().toStdString();
         ::kill(pid_t(pid), c.segnale);
         const bool finito = processo.waitForFinished(10000);
         if (!finito) {
