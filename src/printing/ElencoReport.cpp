@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "db/Dataset.h"
-#include "report/DatasetSource.h"
+#include "printing/DatasetSource.h"
 #include "report/PreviewDialog.h"
 #include "report/ReportTemplate.h"
 #include "ui/Dialogs.h"
@@ -17,7 +17,8 @@ namespace {
 QByteArray inizio(const char* nome)
 {
     return QByteArrayLiteral(R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<report format="1" name=")xml") + nome + QByteArrayLiteral(R"xml(">
+<report format="1" name=")xml") +
+           nome + QByteArrayLiteral(R"xml(">
   <page name="Page1" paper="A4" orientation="portrait"
         marginLeft="10" marginTop="10" marginRight="10" marginBottom="10"/>
 )xml");
@@ -89,7 +90,8 @@ const QByteArray kElencoFatture = QByteArrayLiteral(R"xml(
 const QByteArray kClienti = QByteArrayLiteral(R"xml(
   <band kind="pageHeader" name="ReportTitle1" height="20" firstPageOnly="true">
     <text name="Titolo" left="0" top="0" width="190" height="9" font="Calibri" size="21.75" bold="true"
-          align="center" text="Elenco Clienti"/>)xml") + kFiltroRicerca + QByteArrayLiteral(R"xml(  </band>
+          align="center" text="Elenco Clienti"/>)xml") +
+                            kFiltroRicerca + QByteArrayLiteral(R"xml(  </band>
 
   <band kind="masterData" name="MasterData1" height="41" source="DSRepClienti">
     <text name="RagioneSociale" left="0" top="0" width="190" height="5" font="Calibri" size="9.75"
@@ -120,7 +122,8 @@ const QByteArray kClienti = QByteArrayLiteral(R"xml(
 const QByteArray kArticoli = QByteArrayLiteral(R"xml(
   <band kind="pageHeader" name="ReportTitle1" height="28" firstPageOnly="true">
     <text name="Titolo" left="0" top="0" width="190" height="9" font="Calibri" size="21.75" bold="true"
-          align="center" text="Elenco Articoli"/>)xml") + kFiltroRicerca + QByteArrayLiteral(R"xml(
+          align="center" text="Elenco Articoli"/>)xml") +
+                             kFiltroRicerca + QByteArrayLiteral(R"xml(
     <text left="0" top="22" width="33" height="5" font="Calibri" size="9.75" bold="true" align="center"
           text="Codice"/>
     <text left="35" top="22" width="125" height="5" font="Calibri" size="9.75" bold="true" align="center"
@@ -144,7 +147,7 @@ report::Report elenco(report::ReportTemplate modello, const QString& sorgente, c
                       const QString& ricerca)
 {
     report::Report rep(std::move(modello));
-    rep.setDataSource(sorgente, std::make_shared<report::DatasetSource>(dati));
+    rep.setDataSource(sorgente, std::make_shared<DatasetSource>(dati));
     rep.setVariable(QStringLiteral("Des"), ricerca);
     return rep;
 }
@@ -219,7 +222,7 @@ std::optional<report::Report> preparaElencoArticoli(TDM& dm, const QString& rice
 }
 
 std::unique_ptr<report::PreviewDialog> creaAnteprimaElenco(const report::Report& elenco, ui::Dialogs& dialogs,
-                                                          QWidget* parent)
+                                                           QWidget* parent)
 {
     auto anteprima = std::make_unique<report::PreviewDialog>(elenco.prepare(), parent);
     anteprima->askPdfFileName = [&dialogs](const QString& proposto) {

@@ -8,7 +8,7 @@
 #include "platform/MailClient.h"
 #include "db/Dataset.h"
 #include "db/Query.h"
-#include "report/DatasetSource.h"
+#include "printing/DatasetSource.h"
 #include "report/Fonts.h"
 #include "report/PreviewDialog.h"
 #include "ui/Dialogs.h"
@@ -33,8 +33,7 @@ int intero(const QVariant& valore)
 
 } // namespace
 
-EsecuzioneStampa::EsecuzioneStampa(Editore editore)
-    : m_editore(std::move(editore))
+EsecuzioneStampa::EsecuzioneStampa(Editore editore) : m_editore(std::move(editore))
 {
 }
 
@@ -101,7 +100,8 @@ report::PreviewDialog* EsecuzioneStampa::prepara(const QString& modo)
 
 bool EsecuzioneStampa::caricaModello()
 {
-    const QString file = ModelloDocumento::nomeFile(m_editore.dm.TOpzioni.value(QStringLiteral("TIPO_REPORT")));
+    const QString file =
+        ModelloDocumento::nomeFile(m_editore.dm.TOpzioni.value(QStringLiteral("TIPO_REPORT")));
     if (file.isEmpty()) {
         m_report.setTemplate(ModelloDocumento::predefinito());
         return true;
@@ -117,12 +117,14 @@ bool EsecuzioneStampa::caricaModello()
 
 void EsecuzioneStampa::impostaDati()
 {
-    using report::DatasetSource;
-    m_report.setDataSource(QStringLiteral("DSRepFatture"),
-                           std::make_shared<DatasetSource>(m_editore.documento, DatasetSource::Rows::CurrentOnly));
-    m_report.setDataSource(QStringLiteral("DSRepDettArticoli"), std::make_shared<DatasetSource>(m_editore.righe));
-    m_report.setDataSource(QStringLiteral("DSRepOpzioni"),
-                           std::make_shared<DatasetSource>(m_editore.dm.TOpzioni, DatasetSource::Rows::CurrentOnly));
+    m_report.setDataSource(
+        QStringLiteral("DSRepFatture"),
+        std::make_shared<DatasetSource>(m_editore.documento, DatasetSource::Rows::CurrentOnly));
+    m_report.setDataSource(QStringLiteral("DSRepDettArticoli"),
+                           std::make_shared<DatasetSource>(m_editore.righe));
+    m_report.setDataSource(
+        QStringLiteral("DSRepOpzioni"),
+        std::make_shared<DatasetSource>(m_editore.dm.TOpzioni, DatasetSource::Rows::CurrentOnly));
 }
 
 void EsecuzioneStampa::impostaVariabili()

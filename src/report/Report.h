@@ -18,7 +18,7 @@ class DataSource;
 //!
 //!     report::Report report;
 //!     report.load(folder + "/rep_2.ffr");
-//!     report.setDataSource("DSRepDettArticoli", std::make_shared<report::DatasetSource>(lines));
+//!     report.setDataSource("DSRepDettArticoli", std::make_shared<RowsSource>(rows));
 //!     report.setVariable("TIPODOC", "Preventivo N°");
 //!     if (auto* notice = report.findObject("DICITURAPROFORMA"))
 //!         notice->visible = false;

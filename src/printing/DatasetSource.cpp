@@ -1,12 +1,8 @@
-#include "report/DatasetSource.h"
+#include "printing/DatasetSource.h"
 
 #include "db/Dataset.h"
 
-namespace report {
-
-DatasetSource::DatasetSource(const db::Dataset& dataset, Rows rows)
-    : m_dataset(dataset)
-    , m_rows(rows)
+DatasetSource::DatasetSource(const db::Dataset& dataset, Rows rows) : m_dataset(dataset), m_rows(rows)
 {
 }
 
@@ -56,5 +52,3 @@ QVariant DatasetSource::value(const QString& field) const
     const int index = m_dataset.fieldIndex(field);
     return index < 0 ? QVariant() : m_dataset.valueAt(m_row, index);
 }
-
-} // namespace report

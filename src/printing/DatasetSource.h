@@ -6,12 +6,10 @@ namespace db {
 class Dataset;
 }
 
-namespace report {
-
 //! A Dataset's rows as the report sees them: the visible rows in the dataset's current order and filter,
 //! or only its current row (edits not yet posted included). The dataset's own cursor never moves, so a
 //! grid on it keeps its position while the report reads.
-class DatasetSource final : public DataSource
+class DatasetSource final : public report::DataSource
 {
 public:
     enum class Rows { All, CurrentOnly };
@@ -31,5 +29,3 @@ private:
     Rows m_rows;
     int m_row = 0;
 };
-
-} // namespace report
