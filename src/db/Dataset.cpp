@@ -67,13 +67,10 @@ void Dataset::Record::setValue(const QString& field, const QVariant& value)
     m_values[i] = value;
 }
 
-Dataset::Dataset(Transaction& transaction, const QString& selectSql, const QString& table, const Options& options,
-                 QObject* parent)
-    : QObject(parent)
-    , m_transaction(transaction)
-    , m_selectSql(selectSql)
-    , m_table(table.toUpper())
-    , m_options(options)
+Dataset::Dataset(Transaction& transaction, const QString& selectSql, const QString& table,
+                 const Options& options, QObject* parent)
+    : QObject(parent), m_transaction(transaction), m_selectSql(selectSql), m_table(table.toUpper()),
+      m_options(options)
 {
     for (QString& c : m_options.readOnlyColumns)
         c = c.toUpper();
@@ -112,13 +109,7 @@ void Dataset::recalculate()
     emit aboutToReload();
     for (const auto& row : m_rows)
         calculate(*row);
-    const Row* current = currentRowOrNull();
-    rebuildVisible();
-    const auto it = std::find(m_visible.begin(), m_visible.end(), current);
-    m_current = it == m_visible.end() ? (m_visible.empty() ? -1 : 0) : int(it - m_visible.begin());
-    m_eof = m_current < 0;
-    emit reloaded();
-    emit currentChanged();
+    showVisibleRows(currentRowOrNull());
 }
 
 int Dataset::fieldIndex(const QString& field) const
@@ -234,6 +225,16 @@ void Dataset::compileFilter()
         return;
     m_filterExpr = FilterExpression::parse(
         m_filterText, [this](const QString& name) { return fieldIndex(name); }, m_options.filterDateFormat);
+}
+
+void Dataset::showVisibleRows(const Row* current)
+{
+    rebuildVisible();
+    const auto it = std::find(m_visible.begin(), m_visible.end(), current);
+    m_current = it == m_visible.end() ? (m_visible.empty() ? -1 : 0) : int(it - m_visible.begin());
+    m_eof = m_current < 0;
+    emit reloaded();
+    emit currentChanged();
 }
 
 void Dataset::rebuildVisible()
@@ -421,7 +422,8 @@ void Dataset::cancel()
         const int removed = m_current;
         emit aboutToRemoveRow(removed);
         m_visible.erase(m_visible.begin() + removed);
-        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
+        m_rows.erase(
+            std::find_if(m_rows.begin(), m_rows.end(), [row](const auto& r) { return r.get() == row; }));
         m_current = std::min(removed, count() - 1);
         m_eof = m_current < 0;
         setState(State::Browse);
@@ -654,11 +656,7 @@ void Dataset::setFilter(const QString& text)
     if (!isOpen() || !m_filtered)
         return;
     emit aboutToReload();
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
-    m_eof = m_visible.empty();
-    emit reloaded();
-    emit currentChanged();
+    showVisibleRows(nullptr);
 }
 
 void Dataset::setFiltered(bool on)
@@ -671,11 +669,7 @@ void Dataset::setFiltered(bool on)
     if (!isOpen())
         return;
     emit aboutToReload();
-    rebuildVisible();
-    m_current = m_visible.empty() ? -1 : 0;
-    m_eof = m_visible.empty();
-    emit reloaded();
-    emit currentChanged();
+    showVisibleRows(nullptr);
 }
 
 void Dataset::sort(const QList<SortKey>& keys)
@@ -700,11 +694,7 @@ void Dataset::sort(const QList<SortKey>& keys)
         }
         return false;
     });
-    rebuildVisible();
-    const auto it = std::find(m_visible.begin(), m_visible.end(), current);
-    m_current = it == m_visible.end() ? (m_visible.empty() ? -1 : 0) : int(it - m_visible.begin());
-    emit reloaded();
-    emit currentChanged();
+    showVisibleRows(current);
 }
 
 } // namespace db

@@ -45,11 +45,7 @@ public:
     class Record
     {
     public:
-        Record(const Dataset& dataset, QList<QVariant>& values)
-            : m_dataset(dataset)
-            , m_values(values)
-        {
-        }
+        Record(const Dataset& dataset, QList<QVariant>& values) : m_dataset(dataset), m_values(values) {}
         QVariant value(const QString& field) const;
         QVariant value(int index) const { return m_values.value(index); }
         void setValue(const QString& field, const QVariant& value);
@@ -62,7 +58,8 @@ public:
 
     Dataset(Transaction& transaction, const QString& selectSql, const QString& table, const Options& options,
             QObject* parent = nullptr);
-    Dataset(Transaction& transaction, const QString& selectSql, const QString& table, QObject* parent = nullptr);
+    Dataset(Transaction& transaction, const QString& selectSql, const QString& table,
+            QObject* parent = nullptr);
     ~Dataset() override;
 
     //! Declares a calculated field (filled by onCalcFields); call before open().
@@ -174,6 +171,9 @@ private:
     };
 
     void setState(State state);
+    //! Rebuilds the visible rows and stays on \a current when it is still visible, else on the first row;
+    //! then tells the views. Callers emit aboutToReload() before they change the rows.
+    void showVisibleRows(const Row* current);
     void rebuildVisible();
     void compileFilter();
     void calculate(Row& row);
@@ -198,8 +198,8 @@ private:
     QHash<QString, int> m_fieldIndex;
     QStringList m_calculated;
     int m_selectedCount = 0;
-    QList<int> m_writable;          //!< selected columns written by inserts and updates
-    QStringList m_writableFields;   //!< their names in the table
+    QList<int> m_writable;        //!< selected columns written by inserts and updates
+    QStringList m_writableFields; //!< their names in the table
     QList<bool> m_isBlob;
     int m_idIndex = -1;
 
