@@ -39,7 +39,8 @@ struct FiltroDocumenti
     QDate al;
 };
 
-// The three list templates, A4 with their title band on page 1 only and the page counter on every page.
+// The three list templates, built into the program from templates/elenchi: A4 with their title band on page 1
+// only and the page counter on every page.
 
 //! Documents, reading DSRepElencoFatture and the variables TITOLOFT, Des, Periodo and TipoDocFilter.
 report::ReportTemplate RepElencoFatture();
@@ -64,7 +65,7 @@ std::optional<report::Report> preparaElencoArticoli(TDM& dm, const QString& rice
 //! The modal preview of a list report, laid out now and not yet shown (run() shows it); its PDF file
 //! choice and its errors go through \a dialogs.
 std::unique_ptr<report::PreviewDialog> creaAnteprimaElenco(const report::Report& elenco, ui::Dialogs& dialogs,
-                                                          QWidget* parent);
+                                                           QWidget* parent);
 
 // "Stampa" of the Documenti, Clienti and Servizi/Articoli pages: prepare, then show the preview modally;
 // nothing at all happens on an empty list.
