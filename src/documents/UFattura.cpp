@@ -48,6 +48,7 @@
 #include "documents/StatoEditore.h"
 #include "documents/Totali.h"
 #include "documents/TotaliDocumento.h"
+#include "documents/UGenera.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     m_TDettArticoli.addCalculatedField(QStringLiteral("CLC_IMPORTO"));
     m_TDettArticoli.onCalcFields = [this](db::Dataset::Record& r) { calcolaRiga(r); };
     m_TDettArticoli.onNewRecord = [this](db::Dataset::Record& r) { nuovaRiga(r); };
+
+    apriGenera = [](TFGenera& finestra) { finestra.exec(); };
 
     creaControlli();
     setFixedSize(777, 561);
@@ -434,10 +437,8 @@ QWidget* TFFattura::creaPannelloInferiore()
     connect(BAnnulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
     connect(BStampa, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F12); });
     connect(BInviaEmail, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F11); });
-    connect(BGenera, &QPushButton::clicked, this, [this] {
-        if (genera)
-            ui::guard(m_dialogs, [this] { genera(*this); });
-    });
+    connect(BGenera, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BGeneraClick(); }); });
     connect(CBPrezziNetti, &QCheckBox::toggled, this, [this] { CBPrezziNettiClick(); });
     return pannello;
 }
@@ -1173,6 +1174,27 @@ void TFFattura::BAnnullaClick()
 {
     stato().Modificato = false;
     close();
+}
+
+void TFFattura::BGeneraClick()
+{
+    // The button may be pressed without taking the focus; the copy is made of the saved document.
+    if (!ui::commitTypedValue(this) || !SalvaDocumento())
+        return;
+    QStringList suffissi;
+    for (int i = 0; i < CBSuffisso->count(); ++i)
+        suffissi << CBSuffisso->itemText(i);
+    TFGenera finestra(m_dm, m_dialogs, this);
+    finestra.preparaGenera(m_TFatture.value(QStringLiteral("RND")).toString(), suffissi);
+    apriGenera(finestra);
+    const QString generato = finestra.rndGenerato();
+    if (generato.isEmpty())
+        return;
+    // Saved just before, and the generate window let nothing change since: closing asks nothing.
+    if (!close())
+        return;
+    if (apriGenerato)
+        apriGenerato(generato);
 }
 
 void TFFattura::annullaModifiche()

@@ -20,6 +20,7 @@ class QTabWidget;
 class QWidget;
 
 class TDM;
+class TFGenera;
 struct DatiTotali;
 
 namespace platform {
@@ -75,8 +76,13 @@ public:
     void StampaDocumento(const QString& modo);
     //! The mail client of "Invia E-Mail (F11)"; the desktop's own when none is set.
     platform::MailClient* clientPosta = nullptr;
-    //! Generating an invoice from a pro-forma or quotation.
-    std::function<void(TFFattura&)> genera;
+    //! Shows the generate window of "Genera", already set up for this document; by default its modal
+    //! loop. Tests drive the window here instead.
+    std::function<void(TFGenera&)> apriGenera;
+    //! Opens the invoice just generated (its key) in a new editor once this one has closed. Set by
+    //! whoever opens editors, since a new editor needs the windows they hand it; unset, the editor only
+    //! closes.
+    std::function<void(const QString& rnd)> apriGenerato;
 
     db::Dataset& documento() { return m_TFatture; }
     db::Dataset& righe() { return m_TDettArticoli; }
@@ -110,6 +116,8 @@ private:
     void focusPrimaColonna();
     void BSalvaClick();
     void BAnnullaClick();
+    //! Saves the document, lets the user make an invoice of it, then closes and hands the invoice on.
+    void BGeneraClick();
     void CBSpeseAnticipateClick();
     void CBPrezziNettiClick();
     void BDescrizioneClick();

@@ -565,6 +565,13 @@ void TFMain::collegaEditor(TFFattura& editor)
     editor.apriElencoArticoli = [this, &editor](const TFFattura::AggiungiArticolo& aggiungi) {
         (new TFELencoArticoli(m_dm, m_dialogs, &editor))->ApriElenco(aggiungi);
     };
+    // The invoice generated from a pro-forma or quotation opens in an editor of its own, made like this one.
+    editor.apriGenerato = [this](const QString& rnd) {
+        TFFattura generato(m_dm, m_dialogs, this);
+        collegaEditor(generato);
+        generato.NuovoDocumento = false;
+        apriEditor(generato, rnd, TipiDocumento::Fattura);
+    };
     if (preparaEditor)
         preparaEditor(editor);
 }
