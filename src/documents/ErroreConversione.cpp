@@ -1,8 +1,10 @@
 #include "documents/ErroreConversione.h"
 
+#include "ui/NumberText.h"
+
 static QString messaggioPer(const QString& testo)
 {
-    return QLatin1Char('\'') + testo + QStringLiteral("' non è un valore numerico valido");
+    return ui::notANumberMessage(testo);
 }
 
 ErroreConversione::ErroreConversione(const QString& testo)

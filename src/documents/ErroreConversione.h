@@ -11,7 +11,7 @@ public:
     //! \a testo is the offending text; the message quotes it.
     explicit ErroreConversione(const QString& testo);
 
-    //! The text the error box shows: "'abc' non è un valore numerico valido".
+    //! The text the error box shows: "'abc' non è un valore numerico valido.", as every number box of the program says it.
     QString message() const { return m_message; }
     QString testo() const { return m_testo; }
 

@@ -141,7 +141,7 @@ TEST(CurrencyParse, RefusesAnythingElseNamingTheText)
             ADD_FAILURE() << "no error";
         } catch (const ErroreConversione& e) {
             EXPECT_EQ(e.message(),
-                      QLatin1Char('\'') + testo + QStringLiteral("' non è un valore numerico valido"));
+                      QLatin1Char('\'') + testo + QStringLiteral("' non è un valore numerico valido."));
             EXPECT_EQ(QString::fromStdString(e.what()), e.message());
         }
     }

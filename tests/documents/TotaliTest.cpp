@@ -194,7 +194,7 @@ TEST(Ricalcola, BadVatRateStopsAfterTheTaxableAmountNamingTheText)
             ADD_FAILURE() << "no error";
         } catch (const ErroreConversione& e) {
             EXPECT_EQ(e.message(),
-                      QStringLiteral("'%1' non è un valore numerico valido").arg(dati.IMPOSTAPERC));
+                      QStringLiteral("'%1' non è un valore numerico valido.").arg(dati.IMPOSTAPERC));
         }
         EXPECT_DOUBLE_EQ(totali.RIVALSAVATOT, 40);
         EXPECT_DOUBLE_EQ(totali.IMPONIBILE, 1040);

@@ -496,7 +496,7 @@ TEST_F(EditorFattura, ABadVatRateStopsTheSaveWithTheConversionError)
     ASSERT_NE(controllo<QLineEdit>("ENumero"), nullptr);
     controllo<QLineEdit>("ENumero")->setFocus();
     QTest::keyClick(&editor(), Qt::Key_F10);
-    EXPECT_EQ(dialogs().errors(), QStringList{QStringLiteral("'abc' non è un valore numerico valido")});
+    EXPECT_EQ(dialogs().errors(), QStringList{QStringLiteral("'abc' non è un valore numerico valido.")});
     EXPECT_EQ(dialogs().shown().size(), 1) << "no check runs after the failed recalculation";
     EXPECT_EQ(conta(QStringLiteral("TFATTURE")), 0);
     EXPECT_TRUE(editor().isVisible());
