@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/DatasetModel.h"
 #include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
@@ -15,14 +14,9 @@
 
 #include "app/UDM.h"
 
+#include "masterdata/Anagrafiche.h"
 #include "masterdata/UArticolo.h"
 #include "masterdata/UElencoArticoli.h"
-
-namespace {
-
-using Colonna = db::DatasetModel::Column;
-
-} // namespace
 
 const QString PaginaArticoli::SezioneLayout = QStringLiteral("dbgridarticoli");
 
@@ -41,15 +35,9 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     BStampaArticoli = ui::commandButton(QStringLiteral("BStampaArticoli"), QStringLiteral("Stampa"),
                                         QStringLiteral(":/icons/stampa.svg"), 96);
 
-    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
-    cerca->setObjectName(QStringLiteral("GBCercaArticoli"));
-    auto* cv = new QHBoxLayout(cerca);
-    ECercaArticoli = new QLineEdit;
-    ECercaArticoli->setObjectName(QStringLiteral("ECercaArticoli"));
-    ECercaArticoli->setAccessibleName(QStringLiteral("Cerca"));
-    ECercaArticoli->setPlaceholderText(QStringLiteral("Codice o descrizione"));
-    ECercaArticoli->setClearButtonEnabled(true);
-    cv->addWidget(ECercaArticoli);
+    const Anagrafiche::Ricerca cerca =
+        Anagrafiche::ricercaArticoli(QStringLiteral("GBCercaArticoli"), Anagrafiche::Vista::Pagina);
+    ECercaArticoli = cerca.casella;
 
     auto* barra = new QHBoxLayout;
     for (QPushButton* b : {BNuovoArticolo, BModificaArticolo, BEliminaArticolo, BStampaArticoli})
@@ -58,15 +46,11 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     DBGArticoli = new ui::DBGrid(m_dialogs);
     DBGArticoli->setObjectName(QStringLiteral("DBGArticoli"));
     DBGArticoli->setCaption(QStringLiteral("Servizi/Articoli"));
-    DBGArticoli->setDataset(
-        m_dm.TArticoli, {Colonna(QStringLiteral("CODICE"), QStringLiteral("Codice")),
-                         Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")),
-                         Colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), Colonna::Kind::Money)});
-    DBGArticoli->setColumnWidths({140, 520, 120});
+    Anagrafiche::colonneArticoli(*DBGArticoli, m_dm.TArticoli, Anagrafiche::Vista::Pagina);
 
     // The commands and the search share one bar, as on the customers page.
     barra->addSpacing(12);
-    barra->addWidget(cerca, 1);
+    barra->addWidget(cerca.gruppo, 1);
     auto* v = new QVBoxLayout(this);
     v->addLayout(barra);
     v->addWidget(DBGArticoli, 1);

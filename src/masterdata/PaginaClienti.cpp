@@ -1,13 +1,11 @@
 #include "masterdata/PaginaClienti.h"
 
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/DatasetModel.h"
 #include "ui/Controls.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
@@ -15,13 +13,8 @@
 
 #include "app/UDM.h"
 
+#include "masterdata/Anagrafiche.h"
 #include "masterdata/UElencoClienti.h"
-
-namespace {
-
-using Colonna = db::DatasetModel::Column;
-
-} // namespace
 
 PaginaClienti::PaginaClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_dm(dm), m_dialogs(dialogs)
@@ -46,36 +39,17 @@ PaginaClienti::PaginaClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
         barra->addWidget(b);
     barra->addSpacing(12);
 
-    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
-    cerca->setObjectName(QStringLiteral("GBCercaClienti"));
-    auto* cv = new QHBoxLayout(cerca);
-    cv->setContentsMargins(8, 4, 8, 6);
-    m_ECercaClienti = new QLineEdit;
-    m_ECercaClienti->setObjectName(QStringLiteral("ECercaClienti"));
-    m_ECercaClienti->setAccessibleName(QStringLiteral("Cerca"));
-    m_ECercaClienti->setPlaceholderText(QStringLiteral("Ragione sociale, partita IVA o codice fiscale"));
-    m_ECercaClienti->setClearButtonEnabled(true);
-    cv->addWidget(m_ECercaClienti);
-    barra->addWidget(cerca, 1);
+    const Anagrafiche::Ricerca cerca =
+        Anagrafiche::ricercaClienti(QStringLiteral("GBCercaClienti"), Anagrafiche::Vista::Pagina);
+    m_ECercaClienti = cerca.casella;
+    barra->addWidget(cerca.gruppo, 1);
     principale->addLayout(barra);
 
     m_DBGClienti = new ui::DBGrid(m_dialogs);
     m_DBGClienti->setObjectName(QStringLiteral("DBGClienti"));
     m_DBGClienti->setCaption(QStringLiteral("Clienti"));
     m_DBGClienti->setMultiSelection(true);
-    m_DBGClienti->setDataset(m_dm.TClienti,
-                             {Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
-                              Colonna(QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")),
-                              Colonna(QStringLiteral("CITTA"), QStringLiteral("Città")),
-                              Colonna(QStringLiteral("PROVINCIA"), QStringLiteral("Prov")),
-                              Colonna(QStringLiteral("CAP"), QStringLiteral("Cap")),
-                              Colonna(QStringLiteral("PIVA"), QStringLiteral("Partita Iva")),
-                              Colonna(QStringLiteral("CFISCALE"), QStringLiteral("Codice Fiscale")),
-                              Colonna(QStringLiteral("TEL1"), QStringLiteral("Telefono 1")),
-                              Colonna(QStringLiteral("FAX"), QStringLiteral("Fax")),
-                              Colonna(QStringLiteral("EMAIL"), QStringLiteral("E-Mail")),
-                              Colonna(QStringLiteral("WEB"), QStringLiteral("Web"))});
-    m_DBGClienti->setColumnWidths({190, 160, 105, 42, 56, 100, 150, 105, 105, 155, 135});
+    Anagrafiche::colonneClienti(*m_DBGClienti, m_dm.TClienti, Anagrafiche::Vista::Pagina);
     TFElencoClienti::mostraCollegamenti(*m_DBGClienti, m_dialogs);
     principale->addWidget(m_DBGClienti, 1);
 

@@ -25,6 +25,8 @@
 
 #include "app/UDM.h"
 
+#include "masterdata/Anagrafiche.h"
+
 namespace {
 
 // The statement is kept exactly as the program has always sent it, odd letter case included.
@@ -38,15 +40,6 @@ QLineEdit* casella(const QString& nome, int lunghezza)
     e->setObjectName(nome);
     e->setMaxLength(lunghezza);
     return e;
-}
-
-// The outermost window above \a w: the main window, over which the edit window is centred.
-QWidget* finestraPrincipale(QWidget* w)
-{
-    QWidget* principale = nullptr;
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        principale = p->window();
-    return principale;
 }
 
 } // namespace
@@ -328,7 +321,7 @@ void TFArticolo::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QWidget* principale = finestraPrincipale(this))
+    if (QWidget* principale = Anagrafiche::finestraPrincipale(this))
         move(principale->frameGeometry().center() - rect().center());
     ECodiceA->setFocus();
 }

@@ -1,16 +1,13 @@
 #include "masterdata/UElencoArticoli.h"
 
 #include <QCloseEvent>
-#include <QColor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "db/DatasetModel.h"
 #include "db/SqlLiteral.h"
 #include "ui/Controls.h"
 #include "ui/DBGrid.h"
@@ -19,23 +16,12 @@
 
 #include "app/UDM.h"
 
+#include "masterdata/Anagrafiche.h"
 #include "masterdata/UArticolo.h"
 
 namespace {
 
-using Colonna = db::DatasetModel::Column;
-
 const QString kCampoId = QStringLiteral("ID");
-
-db::Dataset::Options opzioniArticoli()
-{
-    // The same options as the data module's shared article dataset.
-    db::Dataset::Options o;
-    o.autoCommit = true;
-    o.emptyAsNull = true;
-    o.filterDateFormat = TDM::formatoData();
-    return o;
-}
 
 void riavvia(db::Transaction& transazione)
 {
@@ -58,14 +44,6 @@ bool inArchivioCondiviso(db::Dataset& condiviso, const QVariant& id)
     return trovato;
 }
 
-QWidget* finestraPrincipale(QWidget* w)
-{
-    QWidget* principale = nullptr;
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        principale = p->window();
-    return principale;
-}
-
 } // namespace
 
 const QString TFELencoArticoli::SezioneLayout = QStringLiteral("dbgridelencoarticoli");
@@ -73,7 +51,7 @@ const QString TFELencoArticoli::SezioneLayout = QStringLiteral("dbgridelencoarti
 TFELencoArticoli::TFELencoArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_TSArticoli(dm.Database),
       m_TArticoli(m_TSArticoli, QStringLiteral("SELECT * FROM TARTICOLI"), QStringLiteral("TARTICOLI"),
-                  opzioniArticoli())
+                  Anagrafiche::opzioniDataset())
 {
     setObjectName(QStringLiteral("FElencoArticoli"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,18 +77,9 @@ void TFELencoArticoli::creaControlli()
     // Enter in the grid or in the search box has no action of its own: it presses "Seleziona".
     BSeleziona->setDefault(true);
 
-    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
-    cerca->setObjectName(QStringLiteral("GBCerca"));
-    auto* cv = new QHBoxLayout(cerca);
-    ECercaArticoli = new QLineEdit;
-    ECercaArticoli->setObjectName(QStringLiteral("ECercaArticoli"));
-    ECercaArticoli->setAccessibleName(QStringLiteral("Cerca"));
-    ECercaArticoli->setPlaceholderText(QStringLiteral("Codice o descrizione"));
-    ECercaArticoli->setClearButtonEnabled(true);
-    QPalette giallo = ECercaArticoli->palette();
-    giallo.setColor(QPalette::Base, QColor(255, 255, 196));
-    ECercaArticoli->setPalette(giallo);
-    cv->addWidget(ECercaArticoli);
+    const Anagrafiche::Ricerca cerca =
+        Anagrafiche::ricercaArticoli(QStringLiteral("GBCerca"), Anagrafiche::Vista::Elenco);
+    ECercaArticoli = cerca.casella;
 
     auto* barra = new QHBoxLayout;
     for (QPushButton* b : {BNuovoArticolo, BModificaArticolo, BEliminaArticolo, BSeleziona})
@@ -120,16 +89,12 @@ void TFELencoArticoli::creaControlli()
     DBGArticoli = new ui::DBGrid(m_dialogs);
     DBGArticoli->setObjectName(QStringLiteral("DBGArticoli"));
     DBGArticoli->setCaption(QStringLiteral("Elenco Articoli"));
-    DBGArticoli->setDataset(
-        m_TArticoli, {Colonna(QStringLiteral("CODICE"), QStringLiteral("Codice")),
-                      Colonna(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione")),
-                      Colonna(QStringLiteral("PREZZO"), QStringLiteral("Prezzo"), Colonna::Kind::Money)});
-    DBGArticoli->setColumnWidths({130, 420, 110});
+    Anagrafiche::colonneArticoli(*DBGArticoli, m_TArticoli, Anagrafiche::Vista::Elenco);
     DBGArticoli->setMultiSelection(true);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(barra);
-    v->addWidget(cerca);
+    v->addWidget(cerca.gruppo);
     v->addWidget(DBGArticoli, 1);
 
     setTabOrder(ECercaArticoli, DBGArticoli);
@@ -257,7 +222,7 @@ void TFELencoArticoli::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QWidget* principale = finestraPrincipale(this))
+    if (QWidget* principale = Anagrafiche::finestraPrincipale(this))
         move(principale->frameGeometry().center() - rect().center());
     ui::guard(m_dialogs, [this] { DBGArticoli->restoreLayout(fileLayout(), SezioneLayout); });
     ECercaArticoli->setFocus();

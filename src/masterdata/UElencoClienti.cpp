@@ -21,21 +21,11 @@
 
 #include "app/UDM.h"
 
+#include "masterdata/Anagrafiche.h"
+
 namespace {
 
-using Colonna = db::DatasetModel::Column;
-
 const QString kSezioneLayout = QStringLiteral("dbgridelencoclienti");
-
-db::Dataset::Options opzioniElenco()
-{
-    // The same options as the data module's customers: every write committed at once, empty texts NULL.
-    db::Dataset::Options o;
-    o.autoCommit = true;
-    o.emptyAsNull = true;
-    o.filterDateFormat = TDM::formatoData();
-    return o;
-}
 
 //! Draws the e-mail and web cells of a customer grid as links and opens them with a click on the text.
 class Collegamenti final : public QStyledItemDelegate
@@ -142,7 +132,8 @@ private:
 
 TFElencoClienti::TFElencoClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_TSClienti(dm.Database),
-      m_TClienti(m_TSClienti, dm.TClienti.selectSql(), QStringLiteral("TCLIENTI"), opzioniElenco())
+      m_TClienti(m_TSClienti, dm.TClienti.selectSql(), QStringLiteral("TCLIENTI"),
+                 Anagrafiche::opzioniDataset())
 {
     setObjectName(QStringLiteral("FElencoClienti"));
     setWindowTitle(QStringLiteral("Elenco Clienti"));
@@ -188,37 +179,17 @@ void TFElencoClienti::creaControlli()
     barra->addWidget(BSeleziona);
     barra->addSpacing(12);
 
-    auto* cerca = new QGroupBox(QStringLiteral("Cerca"));
-    cerca->setObjectName(QStringLiteral("GBCerca"));
-    auto* cv = new QHBoxLayout(cerca);
-    cv->setContentsMargins(8, 4, 8, 6);
-    ECercaClienti = new QLineEdit;
-    ECercaClienti->setObjectName(QStringLiteral("ECercaClienti"));
-    ECercaClienti->setAccessibleName(QStringLiteral("Cerca"));
-    ECercaClienti->setPlaceholderText(QStringLiteral("Ragione sociale, partita IVA o codice fiscale"));
-    ECercaClienti->setClearButtonEnabled(true);
-    QPalette giallo = ECercaClienti->palette();
-    giallo.setColor(QPalette::Base, QColor(255, 255, 196));
-    ECercaClienti->setPalette(giallo);
-    cv->addWidget(ECercaClienti);
-    barra->addWidget(cerca, 1);
+    const Anagrafiche::Ricerca cerca =
+        Anagrafiche::ricercaClienti(QStringLiteral("GBCerca"), Anagrafiche::Vista::Elenco);
+    ECercaClienti = cerca.casella;
+    barra->addWidget(cerca.gruppo, 1);
     principale->addLayout(barra);
 
     DBGClienti = new ui::DBGrid(m_dialogs);
     DBGClienti->setObjectName(QStringLiteral("DBGClienti"));
     DBGClienti->setCaption(QStringLiteral("Elenco Clienti"));
     DBGClienti->setMultiSelection(true);
-    DBGClienti->setDataset(m_TClienti,
-                           {Colonna(QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione Sociale")),
-                            Colonna(QStringLiteral("INDIRIZZO"), QStringLiteral("Indirizzo")),
-                            Colonna(QStringLiteral("CITTA"), QStringLiteral("Città")),
-                            Colonna(QStringLiteral("PROVINCIA"), QStringLiteral("Prov")),
-                            Colonna(QStringLiteral("CAP"), QStringLiteral("Cap")),
-                            Colonna(QStringLiteral("TEL1"), QStringLiteral("Telefono 1")),
-                            Colonna(QStringLiteral("FAX"), QStringLiteral("Fax")),
-                            Colonna(QStringLiteral("EMAIL"), QStringLiteral("E-Mail")),
-                            Colonna(QStringLiteral("WEB"), QStringLiteral("Web"))});
-    DBGClienti->setColumnWidths({200, 170, 110, 42, 56, 108, 108, 160, 140});
+    Anagrafiche::colonneClienti(*DBGClienti, m_TClienti, Anagrafiche::Vista::Elenco);
     mostraCollegamenti(*DBGClienti, m_dialogs);
     principale->addWidget(DBGClienti, 1);
 
