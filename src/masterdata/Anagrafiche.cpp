@@ -1,5 +1,7 @@
 #include "masterdata/Anagrafiche.h"
 
+#include <span>
+
 #include <QColor>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,8 +54,8 @@ const ColonnaGriglia kColonneArticoli[] = {
      .tipo = Colonna::Kind::Money},
 };
 
-template <std::size_t N>
-void mostraColonne(ui::DBGrid& griglia, db::Dataset& dati, const ColonnaGriglia (&colonne)[N], Vista vista)
+void mostraColonne(ui::DBGrid& griglia, db::Dataset& dati, std::span<const ColonnaGriglia> colonne,
+                   Vista vista)
 {
     QList<Colonna> scelte;
     QList<int> larghezze;
