@@ -40,6 +40,7 @@
 
 #include "app/UDM.h"
 #include "documents/UFattura.h"
+#include "documents/UGenera.h"
 #include "mainwindow/UMain.h"
 #include "masterdata/PannelloPromemoria.h"
 #include "settings/Archivio.h"
@@ -972,6 +973,53 @@ TEST_F(MainWindow, EditingFromTheRecentListSelectsTheSameDocumentAgain)
     EXPECT_TRUE(mostrati(m_window->QFatture).contains(QStringLiteral("N9"))) << "the list was not reloaded";
     EXPECT_EQ(m_window->QFatture.value(QStringLiteral("ID")), id);
     EXPECT_EQ(recenti().currentIndex().row(), m_window->QFatture.recordIndex());
+}
+
+TEST_F(MainWindow, AGeneratedInvoiceOpensInANewEditorAndBothListsShowIt)
+{
+    inserisci({.rnd = "PF", .data = kOggi, .tipo = 1, .numero = 4, .ragioneSociale = "Ferri Srl"});
+    riga(QStringLiteral("PF"), QStringLiteral("Progettazione"));
+    riga(QStringLiteral("PF"), QStringLiteral("Sopralluogo"));
+    db::Query::execute(m_dm->TSDatabase,
+                       QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE) VALUES ('Ferri Srl')"));
+    db::Query::execute(m_dm->TSDatabase,
+                       QStringLiteral("UPDATE TFATTURE SET ID_CLIENTE = (SELECT ID FROM TCLIENTI)"));
+    conferma();
+    m_dm->TClienti.refresh();
+    mostra();
+    ASSERT_TRUE(m_window->QFatture.locate(QStringLiteral("RND"), QStringLiteral("PF")));
+
+    QStringList aperti;
+    QString titoloGenerato;
+    m_window->apriEditor = [&](TFFattura& editor, const QString& rnd, int tipo) {
+        aperti << QStringLiteral("%1/%2").arg(rnd).arg(tipo);
+        editor.preparaDocumento(rnd, tipo);
+        editor.show();
+        if (rnd == QLatin1String("PF")) {
+            // The generate window takes the proposed number and date as they come.
+            editor.apriGenera = [](TFGenera& genera) {
+                genera.show();
+                QTest::mouseClick(genera.findChild<QPushButton*>(QStringLiteral("BGenera")), Qt::LeftButton);
+            };
+            QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("BGenera")), Qt::LeftButton);
+        } else {
+            titoloGenerato = editor.windowTitle();
+            EXPECT_EQ(editor.righe().count(), 2);
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        }
+    };
+    m_window->BModificaDocHomeClick();
+
+    ASSERT_EQ(aperti.size(), 2) << m_dialogs.shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(aperti[0], QStringLiteral("PF/1"));
+    const QString nuovo = aperti[1].section(QLatin1Char('/'), 0, 0);
+    EXPECT_EQ(aperti[1].section(QLatin1Char('/'), 1), QStringLiteral("0"));
+    EXPECT_EQ(titoloGenerato, QStringLiteral("Modifica Fattura"));
+    EXPECT_TRUE(m_dialogs.shown().contains(QStringLiteral("Documento creato correttamente.")));
+    EXPECT_TRUE(mostrati(m_window->QFatture).contains(nuovo)) << "the recent list was not reloaded";
+    EXPECT_TRUE(mostrati(m_dm->TFatture).contains(nuovo)) << "the document list was not reloaded";
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TDETTFATTURE WHERE RND_FATTURA = '%1'").arg(nuovo)),
+              2);
 }
 
 TEST_F(MainWindow, F2OnTheCustomersPageOpensANewInvoiceAndReloadsBothLists)
