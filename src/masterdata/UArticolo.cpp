@@ -16,6 +16,7 @@
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "db/Transaction.h"
+#include "ui/NumberText.h"
 #include "ui/CloseRule.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -241,7 +242,7 @@ bool TFArticolo::Salva()
 
     // A price the box could not read would otherwise be saved as the last number it held.
     if (!prezzoValido()) {
-        m_dialogs.error(QStringLiteral("'%1' non è un valore numerico valido.").arg(EPrezzoA->text()));
+        m_dialogs.error(ui::notANumberMessage(EPrezzoA->text()));
         EPrezzoA->setFocus();
         return false;
     }
