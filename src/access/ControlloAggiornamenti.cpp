@@ -14,6 +14,7 @@
 
 #include "access/UAggiornamento.h"
 #include "access/USplashScreen.h"
+#include "app/Colonne.h"
 #include "app/UDM.h"
 
 namespace {
@@ -120,7 +121,8 @@ void ControlloAggiornamenti::passiInLinea()
     const QString installato =
         configurazione.isEmpty()
             ? QString()
-            : configurazione.valueAt(0, configurazione.fieldIndex(QStringLiteral("PERCORSOWEB"))).toString();
+            : configurazione.valueAt(0, configurazione.fieldIndex(Colonne::TCONFIGURAZIONE::PERCORSOWEB))
+                  .toString();
     if (archivio == QLatin1String("0") || archivio == installato)
         return;
     // Only a web address is fetched: a file path or any other scheme from the server counts as a failure.
@@ -144,7 +146,7 @@ void ControlloAggiornamenti::installaNotizie(const QString& archivio)
         configurazione.edit();
     }
     try {
-        configurazione.setValue(QStringLiteral("PERCORSOWEB"), archivio);
+        configurazione.setValue(Colonne::TCONFIGURAZIONE::PERCORSOWEB, archivio);
         configurazione.post();
     } catch (...) {
         // The row stays as stored, and the dataset usable for the next start's check.

@@ -33,10 +33,13 @@
 #include "ui/Guard.h"
 #include "ui/WindowKeys.h"
 
+#include "app/Colonne.h"
 #include "app/UDM.h"
 
 #include "settings/Archivio.h"
 #include "settings/ListaImpostazioni.h"
+
+namespace O = Colonne::TIMPOSTAZIONI;
 
 namespace {
 
@@ -99,10 +102,10 @@ QLabel* nota(const QString& testo)
     return l;
 }
 
-int valore(const db::Dataset& d, const char* campo)
+int valore(const db::Dataset& d, const QString& campo)
 {
     // A NULL reads as 0, as rows upgraded from an older archive hold it.
-    return d.value(QString::fromLatin1(campo)).toInt();
+    return d.value(campo).toInt();
 }
 
 } // namespace
@@ -209,7 +212,7 @@ QWidget* TFOpzioni::creaDatiAnagrafici()
     gi->addWidget(EIndirizzo, 0, 1, 1, 3);
     gi->addWidget(ui::captionLabel(QStringLiteral("Città"), ECitta), 1, 0);
     gi->addWidget(ECitta, 1, 1, 1, 3);
-    gi->addWidget(ui::captionLabel(QStringLiteral("CAP"), ECap), 2, 0);
+    gi->addWidget(ui::captionLabel(O::CAP, ECap), 2, 0);
     gi->addWidget(ECap, 2, 1);
     gi->addWidget(ui::captionLabel(QStringLiteral("Prov./Stato"), EProv), 2, 2);
     gi->addWidget(EProv, 2, 3);
@@ -502,53 +505,52 @@ QWidget* TFOpzioni::creaStampa()
 void TFOpzioni::collegaDati()
 {
     m_binder = new ui::FieldBinder(m_dm.TOpzioni, m_dialogs, this);
-    const QList<QPair<QLineEdit*, const char*>> testi = {
-        {EDenominazione, "RAGIONE_SOCIALE"},
-        {ECF, "CFISCALE"},
-        {EPiva, "PIVA"},
-        {EIndirizzo, "INDIRIZZO"},
-        {ECitta, "CITTA"},
-        {ECap, "CAP"},
-        {EProv, "PROVINCIA"},
-        {ETelefono, "TEL1"},
-        {EFax, "FAX"},
-        {EEmail, "EMAIL"},
-        {EWeb, "WEB"},
-        {ERivalsaPersonalizzata, "RIVALSAPERSONALIZZATA"},
-        {ETrattenutaPersonalizzata, "TRATTENUTAPERSONALIZZATA"},
-        {ELogo, "NOMELOGO"},
+    const QList<QPair<QLineEdit*, QString>> testi = {
+        {EDenominazione, O::RAGIONE_SOCIALE},
+        {ECF, O::CFISCALE},
+        {EPiva, O::PIVA},
+        {EIndirizzo, O::INDIRIZZO},
+        {ECitta, O::CITTA},
+        {ECap, O::CAP},
+        {EProv, O::PROVINCIA},
+        {ETelefono, O::TEL1},
+        {EFax, O::FAX},
+        {EEmail, O::EMAIL},
+        {EWeb, O::WEB},
+        {ERivalsaPersonalizzata, O::RIVALSAPERSONALIZZATA},
+        {ETrattenutaPersonalizzata, O::TRATTENUTAPERSONALIZZATA},
+        {ELogo, O::NOMELOGO},
     };
     for (const auto& [box, campo] : testi)
-        m_binder->bind(box, QString::fromLatin1(campo));
-    const QList<QPair<QLineEdit*, const char*>> margini = {{ESuperiore, "MARGINESUPERIORE"},
-                                                           {EInferiore, "MARGINEINFERIORE"},
-                                                           {ESinistro, "MARGINESINISTRO"},
-                                                           {EDestro, "MARGINEDESTRO"}};
+        m_binder->bind(box, campo);
+    const QList<QPair<QLineEdit*, QString>> margini = {{ESuperiore, O::MARGINESUPERIORE},
+                                                       {EInferiore, O::MARGINEINFERIORE},
+                                                       {ESinistro, O::MARGINESINISTRO},
+                                                       {EDestro, O::MARGINEDESTRO}};
     for (const auto& [box, campo] : margini)
-        m_binder->bind(box, QString::fromLatin1(campo), Kind::Integer);
-    m_binder->bind(CBRivalsa, QStringLiteral("ALIQUOTARIVALSA"), Kind::Integer);
-    m_binder->bind(CBRivalsaRitenuta, QStringLiteral("RIVALSARITENUTAACCONTO"));
-    m_binder->bind(CBRivalsaEsenteIva, QStringLiteral("RIVALSAESENTEIVA"));
-    m_binder->bind(DBCBPredRADoc, QStringLiteral("RITENUTAACCONTOPREDDOC"));
-    m_binder->bind(CBAliquotaRitenuta, QStringLiteral("RITENUTAACCONTOPERCENTUALE"), Kind::Integer);
-    m_binder->bind(CBImponibileRitenuta, QStringLiteral("RITENUTAACCONTOSUIMPONIBILE"), Kind::Integer);
-    m_binder->bind(DBCBPredTRDoc, QStringLiteral("TRATTENUTAPREDDOC"));
-    m_binder->bind(CBAliquotaTrattenuta, QStringLiteral("TRATTENUTAPERCENTUALE"), Kind::Number);
-    m_binder->bind(CBImponibileTrattenuta, QStringLiteral("TRATTENUTASUIMPONIBILE"), Kind::Number);
-    m_binder->bind(CBIva, QStringLiteral("IVAPREDEFINITA"));
+        m_binder->bind(box, campo, Kind::Integer);
+    m_binder->bind(CBRivalsa, O::ALIQUOTARIVALSA, Kind::Integer);
+    m_binder->bind(CBRivalsaRitenuta, O::RIVALSARITENUTAACCONTO);
+    m_binder->bind(CBRivalsaEsenteIva, O::RIVALSAESENTEIVA);
+    m_binder->bind(DBCBPredRADoc, O::RITENUTAACCONTOPREDDOC);
+    m_binder->bind(CBAliquotaRitenuta, O::RITENUTAACCONTOPERCENTUALE, Kind::Integer);
+    m_binder->bind(CBImponibileRitenuta, O::RITENUTAACCONTOSUIMPONIBILE, Kind::Integer);
+    m_binder->bind(DBCBPredTRDoc, O::TRATTENUTAPREDDOC);
+    m_binder->bind(CBAliquotaTrattenuta, O::TRATTENUTAPERCENTUALE, Kind::Number);
+    m_binder->bind(CBImponibileTrattenuta, O::TRATTENUTASUIMPONIBILE, Kind::Number);
+    m_binder->bind(CBIva, O::IVAPREDEFINITA);
     for (int i = 0; i < 5; ++i)
         m_binder->bind(MNote[i], QStringLiteral("NOTE_DOC%1").arg(i));
 
     // The two "Predefinito" boxes and the default lists are kept with the row but do not count as a
     // change: closing without "Salva" drops them without asking.
-    static const QStringList nonContano = {QStringLiteral("RITENUTAACCONTOPREDDOC"),
-                                           QStringLiteral("TRATTENUTAPREDDOC")};
+    static const QStringList nonContano = {O::RITENUTAACCONTOPREDDOC, O::TRATTENUTAPREDDOC};
     connect(m_binder, &ui::FieldBinder::userChanged, this, [this](const QString& campo) {
         if (!nonContano.contains(campo))
             segnaModifica();
     });
     connect(&m_dm.TOpzioni, &db::Dataset::fieldChanged, this, [this](const QString& campo) {
-        if (campo.compare(QLatin1String("LOGO"), Qt::CaseInsensitive) == 0)
+        if (campo.compare(O::LOGO, Qt::CaseInsensitive) == 0)
             aggiornaAnteprimaLogo();
     });
     connect(&m_dm.TOpzioni, &db::Dataset::reloaded, this, [this] { aggiornaAnteprimaLogo(); });
@@ -582,12 +584,12 @@ void TFOpzioni::prepara()
 void TFOpzioni::FormShow()
 {
     const db::Dataset& o = m_dm.TOpzioni;
-    (valore(o, "RIVALSA_DICITURA") == 1 ? RBRivalsaPersonalizzata : RBRivalsa)->setChecked(true);
-    (valore(o, "TRATTENUTA_DICITURA") == 1 ? RBTrattenutaPersonalizzata : RBTrattenuta)->setChecked(true);
-    (valore(o, "TIPOSTAMPA") == 1 ? RBNessunaIntestazione : RBSAutomatica)->setChecked(true);
-    (valore(o, "TIPODOC") == 1 ? RBParcella : RBFattura)->setChecked(true);
+    (valore(o, O::RIVALSA_DICITURA) == 1 ? RBRivalsaPersonalizzata : RBRivalsa)->setChecked(true);
+    (valore(o, O::TRATTENUTA_DICITURA) == 1 ? RBTrattenutaPersonalizzata : RBTrattenuta)->setChecked(true);
+    (valore(o, O::TIPOSTAMPA) == 1 ? RBNessunaIntestazione : RBSAutomatica)->setChecked(true);
+    (valore(o, O::TIPODOC) == 1 ? RBParcella : RBFattura)->setChecked(true);
     RBPersonalizzato->setEnabled(QFile::exists(m_dm.cartellaProgramma() + QStringLiteral("/rep_pers.ffr")));
-    const int report = valore(o, "TIPO_REPORT");
+    const int report = valore(o, O::TIPO_REPORT);
     (report == 2 ? RBPersonalizzato : report == 1 ? RBDettagliata : RBClassico)->setChecked(true);
     ERivalsaPersonalizzata->setEnabled(RBRivalsaPersonalizzata->isChecked());
     ETrattenutaPersonalizzata->setEnabled(RBTrattenutaPersonalizzata->isChecked());
@@ -609,7 +611,7 @@ void TFOpzioni::aggiornaIntestazione()
 void TFOpzioni::aggiornaDidascalieNote()
 {
     // The stored mode names the kinds, not the radio chosen and not yet saved.
-    const bool parcella = valore(m_dm.TOpzioni, "TIPODOC") == 1;
+    const bool parcella = valore(m_dm.TOpzioni, O::TIPODOC) == 1;
     PCNote->setTabText(0, parcella ? QStringLiteral("Parcella") : QStringLiteral("Fattura"));
     PCNote->setTabText(1, parcella ? QStringLiteral("Preannuncio di Parcella")
                                    : QStringLiteral("Fattura Proforma"));
@@ -627,7 +629,7 @@ void TFOpzioni::aggiornaAnteprimaLogo()
 {
     QPixmap logo;
     if (m_dm.TOpzioni.isOpen() && m_dm.TOpzioni.recordIndex() >= 0)
-        logo.loadFromData(m_dm.TOpzioni.value(QStringLiteral("LOGO")).toByteArray());
+        logo.loadFromData(m_dm.TOpzioni.value(O::LOGO).toByteArray());
     DBImgLogo->setPixmap(logo);
 }
 
@@ -643,8 +645,8 @@ void TFOpzioni::BCaricaLogoClick()
         throw db::DbError(QStringLiteral("Impossibile leggere il file %1: %2").arg(file, f.errorString()));
     db::Dataset& o = m_dm.TOpzioni;
     o.edit();
-    o.setValue(QStringLiteral("NOMELOGO"), QFileInfo(file).fileName());
-    o.setValue(QStringLiteral("LOGO"), f.readAll());
+    o.setValue(O::NOMELOGO, QFileInfo(file).fileName());
+    o.setValue(O::LOGO, f.readAll());
     segnaModifica();
 }
 
@@ -652,8 +654,8 @@ void TFOpzioni::BEliminaLogoClick()
 {
     db::Dataset& o = m_dm.TOpzioni;
     o.edit();
-    o.setValue(QStringLiteral("NOMELOGO"), QVariant());
-    o.setValue(QStringLiteral("LOGO"), QVariant());
+    o.setValue(O::NOMELOGO, QVariant());
+    o.setValue(O::LOGO, QVariant());
     segnaModifica();
 }
 
@@ -689,14 +691,13 @@ bool TFOpzioni::SalvaImpostazioni()
     // 2.
     o.edit();
     // 3 and 4. The company must be named and identified.
-    if (o.value(QStringLiteral("RAGIONE_SOCIALE")).toString().isEmpty()) {
+    if (o.value(O::RAGIONE_SOCIALE).toString().isEmpty()) {
         m_dialogs.info(QStringLiteral("Attenzione! Inserire i dati relativi alla denominazione."));
         PCOpzioni->setCurrentWidget(TSDatiAnagrafici);
         EDenominazione->setFocus();
         return false;
     }
-    if (o.value(QStringLiteral("CFISCALE")).toString().isEmpty() &&
-        o.value(QStringLiteral("PIVA")).toString().isEmpty()) {
+    if (o.value(O::CFISCALE).toString().isEmpty() && o.value(O::PIVA).toString().isEmpty()) {
         m_dialogs.info(
             QStringLiteral("Attenzione! Inserire i dati relativi al codice fiscale e alla partita iva."));
         PCOpzioni->setCurrentWidget(TSDatiAnagrafici);
@@ -704,12 +705,12 @@ bool TFOpzioni::SalvaImpostazioni()
         return false;
     }
     // 5. The radios become column values only now.
-    o.setValue(QStringLiteral("RIVALSA_DICITURA"), RBRivalsa->isChecked() ? 0 : 1);
-    o.setValue(QStringLiteral("TIPOSTAMPA"), RBSAutomatica->isChecked() ? 0 : 1);
-    o.setValue(QStringLiteral("TIPODOC"), RBFattura->isChecked() ? 0 : 1);
-    o.setValue(QStringLiteral("TRATTENUTA_DICITURA"), RBTrattenuta->isChecked() ? 0 : 1);
+    o.setValue(O::RIVALSA_DICITURA, RBRivalsa->isChecked() ? 0 : 1);
+    o.setValue(O::TIPOSTAMPA, RBSAutomatica->isChecked() ? 0 : 1);
+    o.setValue(O::TIPODOC, RBFattura->isChecked() ? 0 : 1);
+    o.setValue(O::TRATTENUTA_DICITURA, RBTrattenuta->isChecked() ? 0 : 1);
     if (m_report->checkedId() >= 0)
-        o.setValue(QStringLiteral("TIPO_REPORT"), m_report->checkedId());
+        o.setValue(O::TIPO_REPORT, m_report->checkedId());
     // 6. The row, and a payment method still being entered.
     o.post();
     m_pagamenti->salvaInSospeso();
