@@ -84,11 +84,6 @@ db::Dataset::Options soloLettura()
     return o;
 }
 
-StatoEditore& stato()
-{
-    return StatoEditore::istanza();
-}
-
 QComboBox* lista(const QString& nome, const QStringList& voci, bool modificabile)
 {
     auto* c = new QComboBox;
@@ -122,8 +117,8 @@ bool spuntato(const QVariant& v)
 
 } // namespace
 
-TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_TSTFatture(dm.Database),
+TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, StatoEditore& stato, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_dialogs(dialogs), m_stato(stato), m_TSTFatture(dm.Database),
       m_TFatture(m_TSTFatture, QStringLiteral("SELECT * FROM TFATTURE WHERE RND = :RND"),
                  QStringLiteral("TFATTURE"), opzioniDocumento()),
       m_TDettArticoli(
@@ -497,7 +492,7 @@ void TFFattura::collegaDati()
             return;
         }
         if (segnanoModifica.contains(campo))
-            stato().Modificato = true;
+            m_stato.Modificato = true;
     });
     connect(CBIntestario, qOverload<int>(&QComboBox::activated), this,
             [this] { ui::guard(m_dialogs, [this] { CBIntestarioChange(); }); });
@@ -565,7 +560,7 @@ void TFFattura::collegaDati()
         }
         return true;
     };
-    connect(&m_TDettArticoli, &db::Dataset::fieldChanged, this, [this] { stato().Modificato = true; });
+    connect(&m_TDettArticoli, &db::Dataset::fieldChanged, this, [this] { m_stato.Modificato = true; });
 }
 
 void TFFattura::calcolaRiga(db::Dataset::Record& riga) const
@@ -585,7 +580,7 @@ void TFFattura::calcolaRiga(db::Dataset::Record& riga) const
     const QVariant qta = riga.value(QStringLiteral("QTA"));
     const QVariant prezzo = riga.value(QStringLiteral("IMPORTO"));
     riga.setValue(QStringLiteral("CLC_IMPORTO"),
-                  ImportoRiga(qta.toDouble(), prezzo.toDouble(), stato().TipoCorrente));
+                  ImportoRiga(qta.toDouble(), prezzo.toDouble(), m_stato.TipoCorrente));
 }
 
 void TFFattura::nuovaRiga(db::Dataset::Record& riga)
@@ -593,7 +588,7 @@ void TFFattura::nuovaRiga(db::Dataset::Record& riga)
     riga.setValue(QStringLiteral("RND_FATTURA"), m_TFatture.value(QStringLiteral("RND")));
     riga.setValue(QStringLiteral("IMPORTO"), 0.0);
     riga.setValue(QStringLiteral("QTA"), 1.0);
-    stato().Modificato = true;
+    m_stato.Modificato = true;
 }
 
 DatiTotali TFFattura::datiTotali() const
@@ -643,7 +638,7 @@ void TFFattura::BRicalcolaClick()
             if (prima.isNull() || prima.toDouble() != *valore) {
                 m_TFatture.setValue(campo, *valore);
                 // A recalculation that changes a shown amount counts as a change.
-                stato().Modificato = true;
+                m_stato.Modificato = true;
             }
         }
     };
@@ -677,21 +672,20 @@ void TFFattura::ApriDocumento(const QString& rnd, int tipo)
 
 void TFFattura::preparaDocumento(const QString& rnd, int tipo)
 {
-    StatoEditore& s = stato();
     // 1. The customers of the customer box.
     m_TClienti.open();
 
     // 2. The kind and its name.
-    s.TipoCorrente = tipo;
+    m_stato.TipoCorrente = tipo;
     switch (tipo) {
     case TipiDocumento::Fattura:
-        s.NomeTipoCorrente = m_dm.NomeFattura;
+        m_stato.NomeTipoCorrente = m_dm.NomeFattura;
         break;
     case TipiDocumento::Proforma:
-        s.NomeTipoCorrente = m_dm.NomeProforma;
+        m_stato.NomeTipoCorrente = m_dm.NomeProforma;
         break;
     default:
-        s.NomeTipoCorrente = TipiDocumento::nomeLista(tipo, 0);
+        m_stato.NomeTipoCorrente = TipiDocumento::nomeLista(tipo, 0);
         break;
     }
 
@@ -743,7 +737,8 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
                             opzione(QStringLiteral("TRATTENUTAPREDDOC")).toInt());
         const bool nuova = tipo == TipiDocumento::Fattura || tipo == TipiDocumento::Ricevuta ||
                            tipo == TipiDocumento::NotaCredito;
-        setWindowTitle((nuova ? QStringLiteral("Nuova ") : QStringLiteral("Nuovo ")) + s.NomeTipoCorrente);
+        setWindowTitle((nuova ? QStringLiteral("Nuova ") : QStringLiteral("Nuovo ")) +
+                       m_stato.NomeTipoCorrente);
         m_TFatture.setValue(QStringLiteral("NOTE"),
                             opzione(QStringLiteral("NOTE_DOC%1").arg(tipo)).toString());
         m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"),
@@ -757,7 +752,7 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
         if (m_TFatture.isEmpty())
             throw db::DbError(QStringLiteral("Il documento richiesto non esiste più."));
         m_TFatture.edit();
-        setWindowTitle(QStringLiteral("Modifica ") + s.NomeTipoCorrente);
+        setWindowTitle(QStringLiteral("Modifica ") + m_stato.NomeTipoCorrente);
         // A NULL suffix or payment method becomes the empty text.
         m_TFatture.setValue(QStringLiteral("SUFFISSO"),
                             m_TFatture.value(QStringLiteral("SUFFISSO")).toString());
@@ -767,9 +762,9 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
     }
 
     // 5. What the numbering checks compare with.
-    s.NumeroSalvato = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
-    s.DataSalvata = m_TFatture.value(QStringLiteral("DATA")).toDate();
-    s.SuffissoSalvato = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
+    m_stato.NumeroSalvato = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
+    m_stato.DataSalvata = m_TFatture.value(QStringLiteral("DATA")).toDate();
+    m_stato.SuffissoSalvato = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
 
     // 6. The lines.
     m_TDettArticoli.setParam(QStringLiteral("RNDFT"), m_TFatture.value(QStringLiteral("RND")));
@@ -782,10 +777,10 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
     CBLeggeEsenzione->setEnabled(spuntato(m_TFatture.value(QStringLiteral("SPESEANTICIPATECK"))));
 
     // 7. Nothing changed yet.
-    s.Modificato = false;
+    m_stato.Modificato = false;
     // 8. Captions from the settings.
     impostaDidascalie();
-    s.StampaInCorso = false;
+    m_stato.StampaInCorso = false;
     ENumero->setFocus();
 }
 
@@ -864,8 +859,8 @@ void TFFattura::CBSuffissoChange(const QString& scelto)
         throw dataNonValida(EData->maskedText());
     m_TFatture.setValue(QStringLiteral("SUFFISSO"), scelto);
     m_TFatture.setValue(QStringLiteral("NUMERO"),
-                        ProssimoNumero(m_dm.TSDatabase, EData->date(), scelto, stato().TipoCorrente));
-    stato().Modificato = true;
+                        ProssimoNumero(m_dm.TSDatabase, EData->date(), scelto, m_stato.TipoCorrente));
+    m_stato.Modificato = true;
 }
 
 void TFFattura::CBIntestarioChange()
@@ -888,7 +883,7 @@ void TFFattura::CBIntestarioChange()
         const QString c = QString::fromLatin1(campo);
         m_TFatture.setValue(c, q.value(c).toString());
     }
-    stato().Modificato = true;
+    m_stato.Modificato = true;
 }
 
 void TFFattura::BElencoClick()
@@ -931,7 +926,7 @@ void TFFattura::BEliminaRigaClick()
     if (m_TDettArticoli.isEmpty())
         return;
     m_TDettArticoli.remove();
-    stato().Modificato = true;
+    m_stato.Modificato = true;
     BRicalcolaClick();
     focusPrimaColonna();
 }
@@ -1045,7 +1040,6 @@ void TFFattura::BConfermaClick()
 
 bool TFFattura::SalvaDocumento()
 {
-    StatoEditore& s = stato();
     // A new line the user never filled is not a line of the document.
     DBGArticoli->discardEmptyNewRow();
     // 1. Totals first.
@@ -1081,23 +1075,23 @@ bool TFFattura::SalvaDocumento()
     const QString suffisso = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
 
     // 6. A number already used in the series.
-    if (numero != s.NumeroSalvato &&
-        !NumeroDisponibile(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
+    if (numero != m_stato.NumeroSalvato &&
+        !NumeroDisponibile(m_dm.TSDatabase, numero, data, suffisso, m_stato.TipoCorrente)) {
         const auto risposta = m_dialogs.ask(QStringLiteral(
             "Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?"));
         if (risposta == ui::Dialogs::Answer::Yes) {
             m_TFatture.setValue(QStringLiteral("NUMERO"),
-                                ProssimoNumero(m_dm.TSDatabase, data, suffisso, s.TipoCorrente));
+                                ProssimoNumero(m_dm.TSDatabase, data, suffisso, m_stato.TipoCorrente));
             m_binder->refresh(QStringLiteral("NUMERO"));
         }
         return false;
     }
 
     // 7. Numbers and dates progress together.
-    const bool invariato =
-        QString::number(numero) + suffisso == QString::number(s.NumeroSalvato) + s.SuffissoSalvato &&
-        data == s.DataSalvata;
-    if (!invariato && !VerificaProgressione(m_dm.TSDatabase, numero, data, suffisso, s.TipoCorrente)) {
+    const bool invariato = QString::number(numero) + suffisso ==
+                               QString::number(m_stato.NumeroSalvato) + m_stato.SuffissoSalvato &&
+                           data == m_stato.DataSalvata;
+    if (!invariato && !VerificaProgressione(m_dm.TSDatabase, numero, data, suffisso, m_stato.TipoCorrente)) {
         m_dialogs.info(
             QStringLiteral("Attenzione, impossibile assegnare il numero e la data al documento, le regole "
                            "di progressione non sono corrette."));
@@ -1106,7 +1100,7 @@ bool TFFattura::SalvaDocumento()
     }
 
     // 8. A print or e-mail goes on with the values on screen.
-    if (s.StampaInCorso)
+    if (m_stato.StampaInCorso)
         return true;
 
     // 9 to 11. The row and its lines are written together: a failure leaves the database as it was
@@ -1125,14 +1119,14 @@ bool TFFattura::SalvaDocumento()
     m_TDettArticoli.commitUpdates();
     m_TSTFatture.start();
     m_TFatture.edit();
-    if (s.TipoCorrente == TipiDocumento::Proforma || s.TipoCorrente == TipiDocumento::Preventivo)
+    if (m_stato.TipoCorrente == TipiDocumento::Proforma || m_stato.TipoCorrente == TipiDocumento::Preventivo)
         BGenera->setEnabled(true);
 
     // 12. What the next checks compare with.
-    s.NumeroSalvato = numero;
-    s.DataSalvata = data;
-    s.SuffissoSalvato = suffisso;
-    s.Modificato = false;
+    m_stato.NumeroSalvato = numero;
+    m_stato.DataSalvata = data;
+    m_stato.SuffissoSalvato = suffisso;
+    m_stato.Modificato = false;
     return true;
 }
 
@@ -1150,16 +1144,15 @@ bool TFFattura::clienteScelto() const
 
 void TFFattura::StampaDocumento(const QString& modo)
 {
-    StatoEditore& s = stato();
     EsecuzioneStampa stampa({.dm = m_dm,
                              .dialogs = m_dialogs,
                              .documento = m_TFatture,
                              .righe = m_TDettArticoli,
-                             .stampaInCorso = s.StampaInCorso,
+                             .stampaInCorso = m_stato.StampaInCorso,
                              .salvaDocumento = [this] { return SalvaDocumento(); },
                              .ricalcola = [this] { BRicalcolaClick(); },
-                             .tipo = s.TipoCorrente,
-                             .nomeTipo = s.NomeTipoCorrente,
+                             .tipo = m_stato.TipoCorrente,
+                             .nomeTipo = m_stato.NomeTipoCorrente,
                              .finestra = this,
                              .mail = clientPosta});
     stampa.esegui(modo);
@@ -1172,7 +1165,7 @@ void TFFattura::BSalvaClick()
 
 void TFFattura::BAnnullaClick()
 {
-    stato().Modificato = false;
+    m_stato.Modificato = false;
     close();
 }
 
@@ -1206,7 +1199,7 @@ void TFFattura::annullaModifiche()
 bool TFFattura::puoChiudere()
 {
     return ui::mayClose(
-        m_dialogs, stato().Modificato,
+        m_dialogs, m_stato.Modificato,
         QStringLiteral(
             "Sono state effettuate delle modifiche sulla fattura, salvare le modifiche apportate?"),
         [this] { return SalvaDocumento(); }, [this] { annullaModifiche(); });

@@ -22,6 +22,7 @@ class QWidget;
 class TDM;
 class TFGenera;
 struct DatiTotali;
+struct StatoEditore;
 
 namespace platform {
 class MailClient;
@@ -43,7 +44,8 @@ public:
     using AggiungiArticolo = std::function<void(const QVariant& id, const QString& codice,
                                                 const QString& descrizione, double prezzo)>;
 
-    TFFattura(TDM& dm, ui::Dialogs& dialogs, QWidget* parent = nullptr);
+    //! \a stato is the program's one editor state; it must outlive the window.
+    TFFattura(TDM& dm, ui::Dialogs& dialogs, StatoEditore& stato, QWidget* parent = nullptr);
     ~TFFattura() override;
     TFFattura(const TFFattura&) = delete;
     TFFattura& operator=(const TFFattura&) = delete;
@@ -87,6 +89,7 @@ public:
     db::Dataset& documento() { return m_TFatture; }
     db::Dataset& righe() { return m_TDettArticoli; }
     TDM& dataModule() { return m_dm; }
+    const StatoEditore& stato() const { return m_stato; }
 
     //! Adds a line for an article, with the prices converted by the net-price box.
     void aggiungiArticolo(const QVariant& id, const QString& codice, const QString& descrizione, double prezzo);
@@ -140,6 +143,7 @@ private:
 
     TDM& m_dm;
     ui::Dialogs& m_dialogs;
+    StatoEditore& m_stato;
 
     db::Transaction m_TSTFatture;
     db::Dataset m_TFatture;

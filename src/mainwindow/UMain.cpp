@@ -567,7 +567,7 @@ void TFMain::collegaEditor(TFFattura& editor)
     };
     // The invoice generated from a pro-forma or quotation opens in an editor of its own, made like this one.
     editor.apriGenerato = [this](const QString& rnd) {
-        TFFattura generato(m_dm, m_dialogs, this);
+        TFFattura generato(m_dm, m_dialogs, m_statoEditore, this);
         collegaEditor(generato);
         generato.NuovoDocumento = false;
         apriEditor(generato, rnd, TipiDocumento::Fattura);
@@ -850,7 +850,7 @@ void TFMain::CreaDocumento(int tipo)
 {
     nascondiPannelli();
     ui::guard(m_dialogs, [&] {
-        TFFattura editor(m_dm, m_dialogs, this);
+        TFFattura editor(m_dm, m_dialogs, m_statoEditore, this);
         collegaEditor(editor);
         editor.NuovoDocumento = true;
         apriEditor(editor, QString(), tipo);
@@ -870,7 +870,7 @@ void TFMain::apriDocumento(ui::DBGrid* griglia, db::Dataset& dati, bool recenti)
     const QString rnd = dati.value(QStringLiteral("RND")).toString();
     const int tipo = dati.value(QStringLiteral("TIPODOC")).toInt();
     ui::guard(m_dialogs, [&] {
-        TFFattura editor(m_dm, m_dialogs, this);
+        TFFattura editor(m_dm, m_dialogs, m_statoEditore, this);
         collegaEditor(editor);
         editor.NuovoDocumento = false;
         apriEditor(editor, rnd, tipo);

@@ -6,6 +6,8 @@
 
 #include "db/Dataset.h"
 
+#include "documents/StatoEditore.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -111,6 +113,8 @@ private:
 
     TDM& m_dm;
     ui::Dialogs& m_dialogs;
+    //! The one editor state of the program, handed to every editor this window makes.
+    StatoEditore m_statoEditore;
     bool m_primaVolta = true;
 
     QTabWidget* PageControl1 = nullptr;

@@ -18,7 +18,6 @@
 #include "app/TipiDocumento.h"
 
 #include "documents/EditorFixture.h"
-#include "documents/StatoEditore.h"
 #include "support/StampaQt.h"
 
 using Answer = ui::Dialogs::Answer;
@@ -34,11 +33,6 @@ inline const QString MsgProgressione = QStringLiteral(
     "corrette.");
 inline const QString DomandaChiusura =
     QStringLiteral("Sono state effettuate delle modifiche sulla fattura, salvare le modifiche apportate?");
-
-inline bool modificato()
-{
-    return StatoEditore::istanza().Modificato;
-}
 
 //! True when \a w or one of its children (the line edit of a combo box) has the keyboard focus.
 inline bool haFuoco(QWidget* w)

@@ -17,6 +17,7 @@
 
 #include "app/UDM.h"
 
+#include "documents/StatoEditore.h"
 #include "documents/UFattura.h"
 
 #include "support/ScriptedDialogs.h"
@@ -97,7 +98,7 @@ protected:
     //! Opens the editor for a new document of kind \a tipo (when \a rnd is empty) or for the document \a rnd.
     TFFattura& apri(int tipo, const QString& rnd = QString())
     {
-        m_editor = std::make_unique<TFFattura>(dm(), dialogs());
+        m_editor = std::make_unique<TFFattura>(dm(), dialogs(), stato());
         m_editor->NuovoDocumento = rnd.isEmpty();
         m_editor->preparaDocumento(rnd, tipo);
         m_editor->show();
@@ -106,6 +107,10 @@ protected:
     }
 
     TFFattura& editor() { return *m_editor; }
+
+    //! The editor state this test's editors share, fresh for every test as the program's is at start.
+    StatoEditore& stato() { return m_stato; }
+    bool modificato() const { return m_stato.Modificato; }
 
     //! A control of the editor by its name, null when there is none.
     template <class T> T* controllo(const char* nome)
@@ -127,6 +132,7 @@ private:
     TempProgramFolder m_folder;
     std::unique_ptr<TDM> m_dm = m_folder.startDataModule();
     ScriptedDialogs m_dialogs;
+    StatoEditore m_stato;
     std::unique_ptr<TFFattura> m_editor;
     int m_documenti = 0;
     int m_clienteDocumenti = 0;

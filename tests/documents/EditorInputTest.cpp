@@ -250,7 +250,7 @@ TEST_F(EditorInput, ACellOpenedAndLeftUnchangedKeepsItsFourDecimals)
     aggiungiArticolo();
     ASSERT_DOUBLE_EQ(riga(0, "IMPORTO").toDouble(), 81.9672);
     QTest::mouseClick(controllo<QCheckBox>("CBPrezziNetti"), Qt::LeftButton, {}, QPoint(5, 5));
-    StatoEditore::istanza().Modificato = false;
+    stato().Modificato = false;
 
     for (const int colonna : {ColonnaQta, ColonnaPrezzo}) {
         QWidget* cella = digitaCella(0, colonna, QString());
@@ -439,7 +439,7 @@ TEST_F(EditorInput, TextSetThroughTheAccessibilityBusChangesTheDocument)
     apri(0);
     for (const auto& c : casi) {
         SCOPED_TRACE(c.box);
-        StatoEditore::istanza().Modificato = false;
+        stato().Modificato = false;
         auto* w = editor().findChild<QWidget*>(QString::fromLatin1(c.box));
         ASSERT_NE(w, nullptr);
         if (auto* combo = qobject_cast<QComboBox*>(w))

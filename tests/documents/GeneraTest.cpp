@@ -141,7 +141,7 @@ protected:
         // The new invoice opens in an editor as the main window opens it.
         editor().apriGenerato = [this](const QString& chiave) {
             m_chiaveGenerata = chiave;
-            m_generato = std::make_unique<TFFattura>(dm(), dialogs());
+            m_generato = std::make_unique<TFFattura>(dm(), dialogs(), stato());
             m_generato->NuovoDocumento = false;
             m_generato->preparaDocumento(chiave, TipiDocumento::Fattura);
             m_generato->show();

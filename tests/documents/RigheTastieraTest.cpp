@@ -5,8 +5,6 @@
 
 #include "ui/DBGrid.h"
 
-#include "documents/StatoEditore.h"
-
 #include "EditorFixture.h"
 
 namespace {
@@ -29,7 +27,7 @@ TEST_F(RigheTastiera, CtrlDeleteRemovesTheLineOnlyWhenTheAnswerIsYes)
     QTest::keyClick(griglia, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(e.righe().count(), 0);
     EXPECT_EQ(dialogs().questions(), QStringList(2, QStringLiteral("Eliminare la riga selezionata?")));
-    EXPECT_TRUE(StatoEditore::istanza().Modificato);
+    EXPECT_TRUE(stato().Modificato);
     // Nothing is written until the document is saved.
     EXPECT_EQ(conta(QStringLiteral("TDETTFATTURE WHERE RND_FATTURA = '%1'").arg(rnd)), 1);
 }

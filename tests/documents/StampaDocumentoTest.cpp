@@ -11,8 +11,6 @@
 #include "platform/MailClient.h"
 #include "report/PreviewDialog.h"
 
-#include "documents/StatoEditore.h"
-
 #include "documents/EditorFixture.h"
 #include "support/PdfText.h"
 
@@ -50,7 +48,7 @@ TEST_F(DocumentoEditore, F12WithoutLinesShowsOnlyTheValidationMessage)
     QApplication::processEvents();
     EXPECT_FALSE(anteprima);
     EXPECT_EQ(dialogs().shown(), QStringList{"Attenzione, il documento deve contenere almeno un dettaglio."});
-    EXPECT_FALSE(StatoEditore::istanza().StampaInCorso);
+    EXPECT_FALSE(stato().StampaInCorso);
 }
 
 TEST_F(DocumentoEditore, MissingCustomerTemplateThenSaveStores)
@@ -64,7 +62,7 @@ TEST_F(DocumentoEditore, MissingCustomerTemplateThenSaveStores)
     QTest::keyClicks(note, "Dopo");
     QTest::keyClick(&editor(), Qt::Key_F12);
     EXPECT_EQ(dialogs().shown(), QStringList{"Attenzione. Il report di stampa selezionato non è dispobinibile"});
-    EXPECT_FALSE(StatoEditore::istanza().StampaInCorso);
+    EXPECT_FALSE(stato().StampaInCorso);
     EXPECT_EQ(conta(QStringLiteral("TFATTURE WHERE NOTE = 'Dopo'")), 0);
     QTest::keyClick(&editor(), Qt::Key_F10);
     EXPECT_EQ(conta(QStringLiteral("TFATTURE WHERE NOTE = 'Dopo'")), 1);
@@ -78,7 +76,7 @@ TEST_F(DocumentoEditore, F12ShowsThePreviewWithThePrintFlagSetAndWritesNothing)
     int pagine = 0;
     QTimer::singleShot(0, [&] {
         if (auto* p = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget())) {
-            inStampa = StatoEditore::istanza().StampaInCorso;
+            inStampa = stato().StampaInCorso;
             pagine = p->pageCount();
             p->close();
         }
@@ -88,7 +86,7 @@ TEST_F(DocumentoEditore, F12ShowsThePreviewWithThePrintFlagSetAndWritesNothing)
     QTest::mouseClick(stampa, Qt::LeftButton);
     EXPECT_TRUE(inStampa);
     EXPECT_EQ(pagine, 1);
-    EXPECT_FALSE(StatoEditore::istanza().StampaInCorso);
+    EXPECT_FALSE(stato().StampaInCorso);
     EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shown().join("|").toStdString();
 }
 
@@ -105,7 +103,7 @@ TEST_F(DocumentoEditore, F11SendsThePdf)
     const PdfText pdf(posta.inviati[0].attachment);
     EXPECT_TRUE(pdf.firstMm(QStringLiteral("Preventivo N° : 15")));
     EXPECT_TRUE(pdf.firstMm(QStringLiteral("Consulenza")));
-    EXPECT_FALSE(StatoEditore::istanza().StampaInCorso);
+    EXPECT_FALSE(stato().StampaInCorso);
 }
 
 } // namespace

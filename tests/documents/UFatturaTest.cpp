@@ -24,7 +24,6 @@
 
 #include "documents/EditorFattura.h"
 #include "documents/NuovoRnd.h"
-#include "documents/StatoEditore.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Opening a new document
@@ -152,7 +151,7 @@ TEST_F(EditorFattura, ProfessionModeNamesTheInvoiceParcella)
         SCOPED_TRACE(c.titolo);
         TFFattura& w = apri(c.tipo);
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.titolo));
-        EXPECT_EQ(StatoEditore::istanza().NomeTipoCorrente, QString::fromUtf8(c.titolo).section(QLatin1Char(' '), 1));
+        EXPECT_EQ(stato().NomeTipoCorrente, QString::fromUtf8(c.titolo).section(QLatin1Char(' '), 1));
         ASSERT_NE(pulsante("BGenera"), nullptr);
         EXPECT_EQ(pulsante("BGenera")->text(), QStringLiteral("Genera Parcella"));
         w.close();
@@ -317,7 +316,7 @@ TEST_F(EditorFattura, ChoosingACustomerCopiesItsDataAndClearingTheBoxKeepsThem)
     EXPECT_TRUE(modificato());
 
     // Typing another customer's name takes that one over.
-    StatoEditore::istanza().Modificato = false;
+    stato().Modificato = false;
     scegliCliente(QStringLiteral("Verdi Spa"));
     const struct
     {
@@ -959,7 +958,7 @@ TEST_F(EditorFattura, AddLineRecalculatesFirstThenAppendsALineOfOneAtZero)
     auto* imponibile = controllo<QLineEdit>("EImponibile");
     ASSERT_NE(imponibile, nullptr);
     EXPECT_EQ(imponibile->text(), QStringLiteral("0,00")) << "adding a line does not count it yet";
-    StatoEditore::istanza().Modificato = false;
+    stato().Modificato = false;
 
     clic("BAggiungiRiga");
     EXPECT_EQ(imponibile->text(), QStringLiteral("100,00"));
@@ -982,7 +981,7 @@ TEST_F(EditorFattura, F5RecalculatesTheTotals)
 {
     apri(0);
     aggiungiArticolo();
-    StatoEditore::istanza().Modificato = false;
+    stato().Modificato = false;
     ASSERT_NE(controllo<QLineEdit>("ENumero"), nullptr);
     controllo<QLineEdit>("ENumero")->setFocus();
     QTest::keyClick(controllo<QLineEdit>("ENumero"), Qt::Key_F5);

@@ -51,7 +51,7 @@ protected:
         auto* numero = editor.findChild<QLineEdit*>(QStringLiteral("ENumero"));
         ASSERT_NE(numero, nullptr);
         QTest::keyClicks(numero, QStringLiteral("7"));
-        ASSERT_TRUE(StatoEditore::istanza().Modificato);
+        ASSERT_TRUE(editor.stato().Modificato);
     }
 
     //! What the program leaves behind: nothing of the document, the main window closed, layouts stored.

@@ -16,6 +16,7 @@
 #include "db/Transaction.h"
 
 #include "app/UDM.h"
+#include "documents/StatoEditore.h"
 #include "documents/UFattura.h"
 #include "mainwindow/UMain.h"
 
@@ -77,7 +78,8 @@ TEST(Screens, MainWindowAndEditorShowTheirControls)
     save(main, QStringLiteral("main_articoli"));
     main.pagine()->setCurrentIndex(0);
 
-    TFFattura editor(*dm, dialogs);
+    StatoEditore stato;
+    TFFattura editor(*dm, dialogs, stato);
     editor.NuovoDocumento = false;
     editor.preparaDocumento(QStringLiteral("11"), 0);
     editor.show();

@@ -1,7 +1,0 @@
-#include "documents/StatoEditore.h"
-
-StatoEditore& StatoEditore::istanza()
-{
-    static StatoEditore stato;
-    return stato;
-}
