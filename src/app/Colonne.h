@@ -23,8 +23,12 @@ inline const QString TEL2 = QStringLiteral("TEL2");
 inline const QString EMAIL = QStringLiteral("EMAIL");
 inline const QString WEB = QStringLiteral("WEB");
 inline const QString NOTE = QStringLiteral("NOTE");
+inline const QString CODICE_DESTINATARIO = QStringLiteral("CODICE_DESTINATARIO");
+inline const QString PEC = QStringLiteral("PEC");
+inline const QString NAZIONE = QStringLiteral("NAZIONE");
 inline const QStringList tutte = {
-    ID, RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA, CAP, PIVA, CFISCALE, FAX, TEL1, TEL2, EMAIL, WEB, NOTE};
+    ID,   RAGIONE_SOCIALE, INDIRIZZO, CITTA, PROVINCIA,           CAP, PIVA,   CFISCALE, FAX, TEL1,
+    TEL2, EMAIL,           WEB,       NOTE,  CODICE_DESTINATARIO, PEC, NAZIONE};
 } // namespace TCLIENTI
 
 namespace TARTICOLI {
@@ -74,6 +78,8 @@ inline const QString TRATTENUTACK = QStringLiteral("TRATTENUTACK");
 inline const QString TRATTENUTPERC = QStringLiteral("TRATTENUTPERC");
 inline const QString TRATTENUTASUL = QStringLiteral("TRATTENUTASUL");
 inline const QString TRATTENUTATOTALE = QStringLiteral("TRATTENUTATOTALE");
+inline const QString NATURA = QStringLiteral("NATURA");
+inline const QString BOLLOCK = QStringLiteral("BOLLOCK");
 inline const QStringList tutte = {ID,
                                   RND,
                                   ID_CLIENTE,
@@ -110,7 +116,9 @@ inline const QStringList tutte = {ID,
                                   TRATTENUTACK,
                                   TRATTENUTPERC,
                                   TRATTENUTASUL,
-                                  TRATTENUTATOTALE};
+                                  TRATTENUTATOTALE,
+                                  NATURA,
+                                  BOLLOCK};
 } // namespace TFATTURE
 
 namespace TDETTFATTURE {
@@ -171,6 +179,11 @@ inline const QString TRATTENUTAPERCENTUALE = QStringLiteral("TRATTENUTAPERCENTUA
 inline const QString TRATTENUTASUIMPONIBILE = QStringLiteral("TRATTENUTASUIMPONIBILE");
 inline const QString RITENUTAACCONTOPREDDOC = QStringLiteral("RITENUTAACCONTOPREDDOC");
 inline const QString TRATTENUTAPREDDOC = QStringLiteral("TRATTENUTAPREDDOC");
+inline const QString REGIME_FISCALE = QStringLiteral("REGIME_FISCALE");
+inline const QString TIPO_RITENUTA = QStringLiteral("TIPO_RITENUTA");
+inline const QString CAUSALE_PAGAMENTO = QStringLiteral("CAUSALE_PAGAMENTO");
+inline const QString IBAN = QStringLiteral("IBAN");
+inline const QString PROGRESSIVO_INVIO = QStringLiteral("PROGRESSIVO_INVIO");
 inline const QStringList tutte = {ID,
                                   PSW,
                                   RAGIONE_SOCIALE,
@@ -214,7 +227,12 @@ inline const QStringList tutte = {ID,
                                   TRATTENUTAPERCENTUALE,
                                   TRATTENUTASUIMPONIBILE,
                                   RITENUTAACCONTOPREDDOC,
-                                  TRATTENUTAPREDDOC};
+                                  TRATTENUTAPREDDOC,
+                                  REGIME_FISCALE,
+                                  TIPO_RITENUTA,
+                                  CAUSALE_PAGAMENTO,
+                                  IBAN,
+                                  PROGRESSIVO_INVIO};
 } // namespace TIMPOSTAZIONI
 
 namespace TCONFIGURAZIONE {

@@ -58,6 +58,21 @@ ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
                                    "ALTER TABLE TIMPOSTAZIONI ADD TRATTENUTAPREDDOC SMALLINT DEFAULT 0 NOT NULL;\n"
                                    "ALTER TABLE TDETTFATTURE ALTER COLUMN DESCRIZIONE TYPE VARCHAR(5000);\n"))
     , pFIBScripter8(QStringLiteral("ALTER TABLE TDETTFATTURE ADD IMPORTO_NETTO DOUBLE PRECISION;\n"))
+    , scriptClientiFatturaPA(QStringLiteral("ALTER TABLE TCLIENTI ADD CODICE_DESTINATARIO VARCHAR(7);\n"
+                                            "ALTER TABLE TCLIENTI ADD PEC VARCHAR(250);\n"
+                                            "ALTER TABLE TCLIENTI ADD NAZIONE VARCHAR(2) DEFAULT 'IT';\n"
+                                            "UPDATE TCLIENTI SET NAZIONE = 'IT';\n"))
+    , scriptImpostazioniFatturaPA(
+          QStringLiteral("ALTER TABLE TIMPOSTAZIONI ADD REGIME_FISCALE VARCHAR(4) DEFAULT 'RF01';\n"
+                         "ALTER TABLE TIMPOSTAZIONI ADD TIPO_RITENUTA VARCHAR(4) DEFAULT 'RT01';\n"
+                         "ALTER TABLE TIMPOSTAZIONI ADD CAUSALE_PAGAMENTO VARCHAR(2) DEFAULT 'A';\n"
+                         "ALTER TABLE TIMPOSTAZIONI ADD IBAN VARCHAR(34);\n"
+                         "ALTER TABLE TIMPOSTAZIONI ADD PROGRESSIVO_INVIO INTEGER DEFAULT 0;\n"
+                         "UPDATE TIMPOSTAZIONI SET REGIME_FISCALE = 'RF01', TIPO_RITENUTA = 'RT01', "
+                         "CAUSALE_PAGAMENTO = 'A', PROGRESSIVO_INVIO = 0;\n"))
+    , scriptDocumentiFatturaPA(QStringLiteral("ALTER TABLE TFATTURE ADD NATURA VARCHAR(4);\n"
+                                              "ALTER TABLE TFATTURE ADD BOLLOCK SMALLINT DEFAULT 0;\n"
+                                              "UPDATE TFATTURE SET BOLLOCK = 0;\n"))
     , pFIBQuery1(QStringLiteral("UPDATE TFATTURE SET TFATTURE.ID_CLIENTE = (SELECT ID FROM TCLIENTI WHERE "
                                 "TCLIENTI.RAGIONE_SOCIALE = TFATTURE.RAGIONE_SOCIALE);"))
     , pFIBQuery2(QStringLiteral("UPDATE TFATTURE SET TFATTURE.ID_CLIENTE = 0;"))
@@ -90,6 +105,12 @@ ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
             script(pFIBScripter8);
             commitERiavvia();
         },
+        // The steps of the electronic invoice. Rows that exist already get the defaults written out, so
+        // a file upgraded today reads like a file made after the columns were there; the columns stay
+        // nullable because the datasets insert every column they select.
+        [this] { scriptEConferma(scriptClientiFatturaPA); },
+        [this] { scriptEConferma(scriptImpostazioniFatturaPA); },
+        [this] { scriptEConferma(scriptDocumentiFatturaPA); },
     };
 }
 
@@ -123,6 +144,12 @@ void ElencoAggiornamenti::script(const db::Script& script)
 {
     script.run(m_TSDatabase);
     m_TSDatabase.ensureActive();
+}
+
+void ElencoAggiornamenti::scriptEConferma(const db::Script& script)
+{
+    this->script(script);
+    commitERiavvia();
 }
 
 void ElencoAggiornamenti::commitERiavvia()

@@ -19,14 +19,17 @@ class ElencoAggiornamenti
 public:
     explicit ElencoAggiornamenti(db::Transaction& TSDatabase);
 
-    //! Runs the ten steps in order; a failing step is skipped silently.
+    //! Runs the steps in order; a failing step is skipped silently.
     void esegui();
-    //! Runs one step (1 to 10) with its guard; true when it ran to the end.
+    //! Runs one step (1 to kNumeroPassi) with its guard; true when it ran to the end.
     bool eseguiPasso(int numero);
-    static constexpr int kNumeroPassi = 10;
+    static constexpr int kNumeroPassi = 13;
 
     db::Script pFIBScripter1, pFIBScripter2, pFIBScripter3, pFIBScripter4, pFIBScripter5, pFIBScripter6,
         pFIBScripter7, pFIBScripter8;
+    //! The electronic invoice: the customer's delivery data (step 11), the sender's fiscal settings and
+    //! its counter of sent files (step 12), the nature of an exempt document and its stamp duty (step 13).
+    db::Script scriptClientiFatturaPA, scriptImpostazioniFatturaPA, scriptDocumentiFatturaPA;
     const QString pFIBQuery1;
     const QString pFIBQuery2;
 
@@ -36,6 +39,8 @@ private:
     //! A script, then TSDatabase started again if the script left it ended.
     void script(const db::Script& script);
     void commitERiavvia();
+    //! A script, then commit and start again.
+    void scriptEConferma(const db::Script& script);
 
     void passo6();
 

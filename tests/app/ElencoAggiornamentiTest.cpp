@@ -56,6 +56,9 @@ const QStringList kFullForm = {
     "TCLIENTI.EMAIL VARCHAR(250)",
     "TCLIENTI.WEB VARCHAR(500)",
     "TCLIENTI.NOTE VARCHAR(1000)",
+    "TCLIENTI.CODICE_DESTINATARIO VARCHAR(7)",
+    "TCLIENTI.PEC VARCHAR(250)",
+    "TCLIENTI.NAZIONE VARCHAR(2) DEFAULT 'IT'",
     "TCONFIGURAZIONE.ID INTEGER NOT NULL",
     "TCONFIGURAZIONE.PERCORSOWEB VARCHAR(250)",
     "TDETTFATTURE.ID INTEGER NOT NULL",
@@ -103,6 +106,8 @@ const QStringList kFullForm = {
     "TFATTURE.TRATTENUTPERC FLOAT",
     "TFATTURE.TRATTENUTASUL FLOAT",
     "TFATTURE.TRATTENUTATOTALE FLOAT",
+    "TFATTURE.NATURA VARCHAR(4)",
+    "TFATTURE.BOLLOCK SMALLINT DEFAULT 0",
     "TIMPOSTAZIONI.ID INTEGER NOT NULL",
     "TIMPOSTAZIONI.PSW VARCHAR(250)",
     "TIMPOSTAZIONI.RAGIONE_SOCIALE VARCHAR(250)",
@@ -147,6 +152,11 @@ const QStringList kFullForm = {
     "TIMPOSTAZIONI.TRATTENUTASUIMPONIBILE FLOAT DEFAULT 50",
     "TIMPOSTAZIONI.RITENUTAACCONTOPREDDOC SMALLINT DEFAULT 0 NOT NULL",
     "TIMPOSTAZIONI.TRATTENUTAPREDDOC SMALLINT DEFAULT 0 NOT NULL",
+    "TIMPOSTAZIONI.REGIME_FISCALE VARCHAR(4) DEFAULT 'RF01'",
+    "TIMPOSTAZIONI.TIPO_RITENUTA VARCHAR(4) DEFAULT 'RT01'",
+    "TIMPOSTAZIONI.CAUSALE_PAGAMENTO VARCHAR(2) DEFAULT 'A'",
+    "TIMPOSTAZIONI.IBAN VARCHAR(34)",
+    "TIMPOSTAZIONI.PROGRESSIVO_INVIO INTEGER DEFAULT 0",
     "TPAGAMENTI.ID INTEGER",
     "TPAGAMENTI.DESCRIZIONE VARCHAR(250)",
     "TPROMEMORIA.ID INTEGER NOT NULL",
@@ -558,6 +568,54 @@ TEST_F(UpgradeList, SecondRunChangesNothing)
     EXPECT_EQ(text(db().scalar(QStringLiteral("SELECT ID_CLIENTE FROM TFATTURE"))), QStringLiteral("42"));
 }
 
+// A file brought to the full form by the ten steps of before the electronic invoice, with rows in it: only
+// the three later steps run, and the rows that exist get the defaults of the new columns.
+TEST_F(UpgradeList, FullFormOfTheTenStepsGetsTheElectronicInvoiceColumnsWithDefaults)
+{
+    {
+        ElencoAggiornamenti list(db().transaction());
+        for (int step = 1; step <= 10; ++step)
+            ASSERT_TRUE(list.eseguiPasso(step)) << step;
+    }
+    const int rossi = db().addCustomer(QStringLiteral("Rossi Srl"));
+    db().addDocument(QStringLiteral("100"), QStringLiteral("Rossi Srl"), rossi);
+    db().addLine(QStringLiteral("100"), QStringLiteral("Consulenza"));
+    db().commit();
+    const QStringList contentsBefore = contents(db().transaction());
+
+    QList<bool> expected(ElencoAggiornamenti::kNumeroPassi, false);
+    for (int step = 11; step <= ElencoAggiornamenti::kNumeroPassi; ++step)
+        expected[step - 1] = true;
+    EXPECT_EQ(upgradeStepByStep(), expected);
+    reattach();
+    EXPECT_TRUE(sameLines(schema(db().transaction()), kFullForm));
+    EXPECT_EQ(db().column(
+                  QStringLiteral("SELECT RAGIONE_SOCIALE, CODICE_DESTINATARIO, PEC, NAZIONE FROM TCLIENTI")),
+              QStringList{"Rossi Srl|NULL|NULL|IT"});
+    EXPECT_EQ(db().column(QStringLiteral("SELECT REGIME_FISCALE, TIPO_RITENUTA, CAUSALE_PAGAMENTO, IBAN, "
+                                         "PROGRESSIVO_INVIO FROM TIMPOSTAZIONI")),
+              QStringList{"RF01|RT01|A|NULL|0"});
+    EXPECT_EQ(db().column(QStringLiteral("SELECT RND, NATURA, BOLLOCK FROM TFATTURE")),
+              QStringList{"100|NULL|0"});
+    EXPECT_EQ(db().column(QStringLiteral("SELECT RND_FATTURA, DESCRIZIONE, QTA FROM TDETTFATTURE")),
+              QStringList{"100|Consulenza|1"});
+
+    // What the ten steps had written is still there, apart from the new columns.
+    const QStringList contentsAfter = contents(db().transaction());
+    EXPECT_EQ(contentsAfter.size(), contentsBefore.size());
+    EXPECT_TRUE(sameLines(contentsAfter.filter(QStringLiteral("TPAGAMENTI ")),
+                          contentsBefore.filter(QStringLiteral("TPAGAMENTI "))));
+
+    // A new customer or document inserted without the columns gets the same defaults.
+    db().addCustomer(QStringLiteral("Bianchi"));
+    db().addDocument(QStringLiteral("200"), QStringLiteral("Bianchi"), QVariant());
+    EXPECT_EQ(
+        text(db().scalar(QStringLiteral("SELECT NAZIONE FROM TCLIENTI WHERE RAGIONE_SOCIALE = 'Bianchi'"))),
+        QStringLiteral("IT"));
+    EXPECT_EQ(text(db().scalar(QStringLiteral("SELECT BOLLOCK FROM TFATTURE WHERE RND = '200'"))),
+              QStringLiteral("0"));
+}
+
 TEST_F(UpgradeList, ExistingPaymentTableGetsNoSeedRowsButStepFourStillRuns)
 {
     ElencoAggiornamenti list(db().transaction());
@@ -606,7 +664,8 @@ TEST_F(UpgradeList, StepFailingHalfwayKeepsWhatRanBeforeTheFailure)
     db().commit();
 
     const QList<bool> completed = upgradeStepByStep();
-    EXPECT_EQ(completed, (QList<bool>{true, true, true, true, false, true, true, true, true, true}));
+    EXPECT_EQ(completed,
+              (QList<bool>{true, true, true, true, false, true, true, true, true, true, true, true, true}));
     reattach();
     EXPECT_EQ(db().column(QStringLiteral("SELECT DESCRIZIONE, QTA FROM TDETTFATTURE")),
               QStringList{"Consulenza|1"});
@@ -631,7 +690,8 @@ TEST_F(UpgradeList, AmbiguousCustomerNameLeavesEveryLinkAsItWas)
     ASSERT_NE(bianchi, 12);
 
     const QList<bool> completed = upgradeStepByStep();
-    EXPECT_EQ(completed, (QList<bool>{true, true, true, true, true, false, true, true, true, true}));
+    EXPECT_EQ(completed,
+              (QList<bool>{true, true, true, true, true, false, true, true, true, true, true, true, true}));
     reattach();
     EXPECT_EQ(db().column(QStringLiteral("SELECT RND, ID_CLIENTE FROM TFATTURE ORDER BY RND")),
               (QStringList{"1|11", "2|12", "3|NULL"}));

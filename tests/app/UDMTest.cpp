@@ -173,12 +173,14 @@ TEST_F(DataModule, SharedDatasetsAreOpenWithTheirColumns)
     const auto dm = start();
     db::Transaction& tr = dm->TSDatabase;
 
+    // The document list reads neither the second withholding nor the electronic invoice's columns.
     QStringList documentColumns;
     const QStringList tableDocumentColumns = tableColumns(tr, QStringLiteral("TFATTURE"));
     for (const QString& column : tableDocumentColumns)
-        if (!column.startsWith(QLatin1String("TRATTENUT")))
+        if (!column.startsWith(QLatin1String("TRATTENUT")) && column != QLatin1String("NATURA") &&
+            column != QLatin1String("BOLLOCK"))
             documentColumns << column;
-    ASSERT_EQ(tableDocumentColumns.size() - documentColumns.size(), 4);
+    ASSERT_EQ(tableDocumentColumns.size() - documentColumns.size(), 6);
     documentColumns << QStringLiteral("NUMEROSUFF") << QStringLiteral("CLC_NUM")
                     << QStringLiteral("CLC_NOMEDOCUMENTO");
 
