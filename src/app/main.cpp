@@ -16,7 +16,6 @@
 #include "access/UPassword.h"
 #include "app/Applicazione.h"
 #include "app/UDM.h"
-#include "documents/UFattura.h"
 #include "mainwindow/UMain.h"
 #include "settings/UOpzioni.h"
 

@@ -15,4 +15,18 @@ struct StatoEditore
     QDate DataSalvata;
     bool Modificato = false;
     bool StampaInCorso = false;
+
+    //! Sets StampaInCorso for as long as it lives: while a document is printed its save only validates,
+    //! and however the print ends (refused, done or thrown) the next save stores again.
+    class InStampa
+    {
+    public:
+        explicit InStampa(StatoEditore& stato);
+        ~InStampa();
+        InStampa(const InStampa&) = delete;
+        InStampa& operator=(const InStampa&) = delete;
+
+    private:
+        StatoEditore& m_stato;
+    };
 };

@@ -19,10 +19,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/MailClient.h"
 #include "db/DatasetModel.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
+#include "report/PreviewDialog.h"
 #include "ui/CloseRule.h"
 #include "ui/Controls.h"
 #include "ui/DBGrid.h"
@@ -39,7 +41,7 @@
 #include "app/TipiDocumento.h"
 #include "app/UDM.h"
 
-#include "printing/EsecuzioneStampa.h"
+#include "printing/ReportDocumento.h"
 
 #include "documents/DatiTotali.h"
 #include "documents/ErroreConversione.h"
@@ -430,8 +432,8 @@ QWidget* TFFattura::creaPannelloInferiore()
             [this] { ui::guard(m_dialogs, [this] { BRicalcolaClick(); }); });
     connect(BSalva, &QPushButton::clicked, this, [this] { BSalvaClick(); });
     connect(BAnnulla, &QPushButton::clicked, this, [this] { BAnnullaClick(); });
-    connect(BStampa, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F12); });
-    connect(BInviaEmail, &QPushButton::clicked, this, [this] { scorciatoia(Qt::Key_F11); });
+    connect(BStampa, &QPushButton::clicked, this, [this] { BStampaClick(); });
+    connect(BInviaEmail, &QPushButton::clicked, this, [this] { BInviaEmailClick(); });
     connect(BGenera, &QPushButton::clicked, this,
             [this] { ui::guard(m_dialogs, [this] { BGeneraClick(); }); });
     connect(CBPrezziNetti, &QCheckBox::toggled, this, [this] { CBPrezziNettiClick(); });
@@ -1142,25 +1144,42 @@ bool TFFattura::clienteScelto() const
     return false;
 }
 
-void TFFattura::StampaDocumento(const QString& modo)
+void TFFattura::StampaDocumento(ModoStampa modo)
 {
-    EsecuzioneStampa stampa({.dm = m_dm,
-                             .dialogs = m_dialogs,
-                             .documento = m_TFatture,
-                             .righe = m_TDettArticoli,
-                             .stampaInCorso = m_stato.StampaInCorso,
-                             .salvaDocumento = [this] { return SalvaDocumento(); },
-                             .ricalcola = [this] { BRicalcolaClick(); },
-                             .tipo = m_stato.TipoCorrente,
-                             .nomeTipo = m_stato.NomeTipoCorrente,
-                             .finestra = this,
-                             .mail = clientPosta});
-    stampa.esegui(modo);
+    // The save below only validates, and the next one stores again however this command ends.
+    const StatoEditore::InStampa inStampa(m_stato);
+    if (!SalvaDocumento())
+        return;
+    BRicalcolaClick();
+    const DocumentoDaStampare documento{.documento = m_TFatture,
+                                        .righe = m_TDettArticoli,
+                                        .tipo = m_stato.TipoCorrente,
+                                        .nomeTipo = m_stato.NomeTipoCorrente};
+    const std::optional<report::Report> report = PreparaReportDocumento(m_dm, m_dialogs, documento);
+    if (!report)
+        return;
+    if (modo == ModoStampa::Email) {
+        platform::XdgMailClient desktop;
+        InviaDocumentoEmail(*report, DatiEmailDocumento(m_dm, documento),
+                            clientPosta ? *clientPosta : desktop, m_dialogs);
+        return;
+    }
+    CreaAnteprimaDocumento(*report, documento, m_dialogs, this)->run();
 }
 
 void TFFattura::BSalvaClick()
 {
     ui::guard(m_dialogs, [this] { SalvaDocumento(); });
+}
+
+void TFFattura::BStampaClick()
+{
+    ui::guard(m_dialogs, [this] { StampaDocumento(ModoStampa::Stampa); });
+}
+
+void TFFattura::BInviaEmailClick()
+{
+    ui::guard(m_dialogs, [this] { StampaDocumento(ModoStampa::Email); });
 }
 
 void TFFattura::BAnnullaClick()
@@ -1264,10 +1283,10 @@ void TFFattura::scorciatoia(int tasto)
         BSalvaClick();
         break;
     case Qt::Key_F11:
-        ui::guard(m_dialogs, [this] { StampaDocumento(QStringLiteral("email")); });
+        BInviaEmailClick();
         break;
     case Qt::Key_F12:
-        ui::guard(m_dialogs, [this] { StampaDocumento(QStringLiteral("stampa")); });
+        BStampaClick();
         break;
     default:
         break;

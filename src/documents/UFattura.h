@@ -73,9 +73,12 @@ public:
     std::function<std::optional<QVariant>()> apriElencoClienti;
     //! The article list calls the given function for the article the user chooses.
     std::function<void(const AggiungiArticolo&)> apriElencoArticoli;
-    //! "Stampa (F12)" with \a modo "stampa" (the preview) and "Invia E-Mail (F11)" with "email" (the PDF
-    //! to the mail client): validates the document without writing it and prints it.
-    void StampaDocumento(const QString& modo);
+    //! The two ways a document is printed: "Stampa (F12)" shows the preview, "Invia E-Mail (F11)" hands
+    //! the PDF to the mail client.
+    enum class ModoStampa { Stampa, Email };
+    //! Validates the document without writing it, recalculates it and prints it in \a modo; waits until
+    //! the preview has closed.
+    void StampaDocumento(ModoStampa modo);
     //! The mail client of "Invia E-Mail (F11)"; the desktop's own when none is set.
     platform::MailClient* clientPosta = nullptr;
     //! Shows the generate window of "Genera", already set up for this document; by default its modal
@@ -119,6 +122,8 @@ private:
     void focusPrimaColonna();
     void BSalvaClick();
     void BAnnullaClick();
+    void BStampaClick();
+    void BInviaEmailClick();
     //! Saves the document, lets the user make an invoice of it, then closes and hands the invoice on.
     void BGeneraClick();
     void CBSpeseAnticipateClick();

@@ -1,29 +1,24 @@
-#include "printing/EsecuzioneStampa.h"
+#include "printing/ReportDocumento.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
-#include <QScopeGuard>
 
-#include "platform/MailClient.h"
 #include "db/Dataset.h"
 #include "db/Query.h"
-#include "printing/DatasetSource.h"
 #include "report/Fonts.h"
 #include "report/PreviewDialog.h"
 #include "ui/Dialogs.h"
 
 #include "app/UDM.h"
 
+#include "printing/Anteprima.h"
+#include "printing/DatasetSource.h"
 #include "printing/EsportaPdf.h"
-#include "printing/MailDocumento.h"
 #include "printing/ModelloDocumento.h"
 #include "printing/VariabiliDocumento.h"
 
 namespace {
-
-const QString kModoStampa = QStringLiteral("stampa");
-const QString kModoEmail = QStringLiteral("email");
 
 //! A setting read from an empty column counts as 0.
 int intero(const QVariant& valore)
@@ -31,156 +26,119 @@ int intero(const QVariant& valore)
     return valore.isNull() ? 0 : valore.toInt();
 }
 
-} // namespace
-
-EsecuzioneStampa::EsecuzioneStampa(Editore editore) : m_editore(std::move(editore))
+//! Loads the template the settings choose into \a report; false (after saying so) when its file is missing.
+bool caricaModello(report::Report& report, TDM& dm, ui::Dialogs& dialogs)
 {
-}
-
-EsecuzioneStampa::~EsecuzioneStampa()
-{
-    m_anteprima.reset();
-    if (m_anteprimaInCorso)
-        m_editore.stampaInCorso = false;
-}
-
-QString EsecuzioneStampa::messaggioModelloMancante()
-{
-    return QStringLiteral("Attenzione. Il report di stampa selezionato non è dispobinibile");
-}
-
-void EsecuzioneStampa::esegui(const QString& modo)
-{
-    report::PreviewDialog* anteprima = prepara(modo);
-    if (!anteprima)
-        return;
-    anteprima->exec();
-    m_anteprima.reset();
-    m_anteprimaInCorso = false;
-    m_editore.stampaInCorso = false;
-}
-
-report::PreviewDialog* EsecuzioneStampa::prepara(const QString& modo)
-{
-    // The save must only validate while the document is printed, and must store again afterwards
-    // whichever way the run ends.
-    m_anteprima.reset();
-    m_anteprimaInCorso = false;
-    m_editore.stampaInCorso = true;
-    auto fine = qScopeGuard([this] { m_editore.stampaInCorso = false; });
-
-    // Printing can start before the program's own start-up has put the stand-in fonts in place.
-    report::installFontSubstitutions();
-
-    if (!m_editore.salvaDocumento())
-        return nullptr;
-    m_editore.ricalcola();
-    if (!caricaModello())
-        return nullptr;
-    impostaDati();
-    impostaVariabili();
-    applicaCartaIntestata();
-
-    if (modo == kModoEmail) {
-        inviaEmail();
-        return nullptr;
-    }
-    if (modo != kModoStampa)
-        return nullptr;
-
-    const QString numero = m_editore.documento.value(QStringLiteral("NUMERO")).toString();
-    m_anteprima = std::make_unique<report::PreviewDialog>(m_report.prepare(), m_editore.finestra);
-    m_anteprima->setPdfOptions(OpzioniPdfDocumento(m_editore.nomeTipo + QLatin1Char(' ') + numero));
-    m_anteprima->setPdfFileName(m_editore.nomeTipo + QLatin1Char('_') + numero + QStringLiteral(".pdf"));
-    m_anteprima->prepare();
-    fine.dismiss();
-    m_anteprimaInCorso = true;
-    return m_anteprima.get();
-}
-
-bool EsecuzioneStampa::caricaModello()
-{
-    const QString file =
-        ModelloDocumento::nomeFile(m_editore.dm.TOpzioni.value(QStringLiteral("TIPO_REPORT")));
+    const QString file = ModelloDocumento::nomeFile(dm.TOpzioni.value(QStringLiteral("TIPO_REPORT")));
     if (file.isEmpty()) {
-        m_report.setTemplate(ModelloDocumento::predefinito());
+        report.setTemplate(ModelloDocumento::predefinito());
         return true;
     }
-    const QString percorso = QDir(m_editore.dm.cartellaProgramma()).filePath(file);
+    const QString percorso = QDir(dm.cartellaProgramma()).filePath(file);
     if (!QFileInfo::exists(percorso)) {
-        m_editore.dialogs.info(messaggioModelloMancante());
+        dialogs.info(MessaggioModelloMancante());
         return false;
     }
-    m_report.load(percorso);
+    report.load(percorso);
     return true;
 }
 
-void EsecuzioneStampa::impostaDati()
+void impostaDati(report::Report& report, TDM& dm, const DocumentoDaStampare& documento)
 {
-    m_report.setDataSource(
+    report.setDataSource(
         QStringLiteral("DSRepFatture"),
-        std::make_shared<DatasetSource>(m_editore.documento, DatasetSource::Rows::CurrentOnly));
-    m_report.setDataSource(QStringLiteral("DSRepDettArticoli"),
-                           std::make_shared<DatasetSource>(m_editore.righe));
-    m_report.setDataSource(
-        QStringLiteral("DSRepOpzioni"),
-        std::make_shared<DatasetSource>(m_editore.dm.TOpzioni, DatasetSource::Rows::CurrentOnly));
+        std::make_shared<DatasetSource>(documento.documento, DatasetSource::Rows::CurrentOnly));
+    report.setDataSource(QStringLiteral("DSRepDettArticoli"),
+                         std::make_shared<DatasetSource>(documento.righe));
+    report.setDataSource(QStringLiteral("DSRepOpzioni"),
+                         std::make_shared<DatasetSource>(dm.TOpzioni, DatasetSource::Rows::CurrentOnly));
 }
 
-void EsecuzioneStampa::impostaVariabili()
+void impostaVariabili(report::Report& report, TDM& dm, const DocumentoDaStampare& documento)
 {
     VariabiliDocumento variabili;
-    variabili.tipo = m_editore.tipo;
-    variabili.nomeFattura = m_editore.dm.NomeFattura;
-    variabili.nomeProforma = m_editore.dm.NomeProforma;
-    variabili.documento = [this](const QString& campo) { return m_editore.documento.value(campo); };
-    variabili.opzioni = [this](const QString& campo) { return m_editore.dm.TOpzioni.value(campo); };
+    variabili.tipo = documento.tipo;
+    variabili.nomeFattura = dm.NomeFattura;
+    variabili.nomeProforma = dm.NomeProforma;
+    variabili.documento = [&documento](const QString& campo) { return documento.documento.value(campo); };
+    variabili.opzioni = [&dm](const QString& campo) { return dm.TOpzioni.value(campo); };
     const QHash<QString, QString> valori = variabili.calcola();
     for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        m_report.setVariable(it.key(), it.value());
+        report.setVariable(it.key(), it.value());
 
     // Only a pro-forma carries the notice; a template without the object simply has nothing to hide.
-    if (m_editore.tipo != 1) {
-        if (report::ReportObject* dicitura = m_report.findObject(QStringLiteral("DICITURAPROFORMA")))
+    if (documento.tipo != TipiDocumento::Proforma) {
+        if (report::ReportObject* dicitura = report.findObject(QStringLiteral("DICITURAPROFORMA")))
             dicitura->visible = false;
     }
 }
 
-void EsecuzioneStampa::applicaCartaIntestata()
+void applicaCartaIntestata(report::Report& report, const db::Dataset& opzioni)
 {
-    const db::Dataset& opzioni = m_editore.dm.TOpzioni;
     if (intero(opzioni.value(QStringLiteral("TIPOSTAMPA"))) != 1)
         return;
     // Letterhead paper: the company heading is already printed, the margins leave room for it.
-    if (report::ReportBand* intestazione = m_report.findBand(QStringLiteral("PageHeader1")))
+    if (report::ReportBand* intestazione = report.findBand(QStringLiteral("PageHeader1")))
         intestazione->visible = false;
-    m_report.page().margins = QMarginsF(intero(opzioni.value(QStringLiteral("MARGINESINISTRO"))),
-                                        intero(opzioni.value(QStringLiteral("MARGINESUPERIORE"))),
-                                        intero(opzioni.value(QStringLiteral("MARGINEDESTRO"))),
-                                        intero(opzioni.value(QStringLiteral("MARGINEINFERIORE"))));
+    report.page().margins = QMarginsF(intero(opzioni.value(QStringLiteral("MARGINESINISTRO"))),
+                                      intero(opzioni.value(QStringLiteral("MARGINESUPERIORE"))),
+                                      intero(opzioni.value(QStringLiteral("MARGINEDESTRO"))),
+                                      intero(opzioni.value(QStringLiteral("MARGINEINFERIORE"))));
 }
 
-void EsecuzioneStampa::inviaEmail()
+QString numero(const DocumentoDaStampare& documento)
 {
-    const db::Dataset& documento = m_editore.documento;
+    return documento.documento.value(QStringLiteral("NUMERO")).toString();
+}
+
+} // namespace
+
+QString MessaggioModelloMancante()
+{
+    return QStringLiteral("Attenzione. Il report di stampa selezionato non è dispobinibile");
+}
+
+std::optional<report::Report> PreparaReportDocumento(TDM& dm, ui::Dialogs& dialogs,
+                                                     const DocumentoDaStampare& documento)
+{
+    // Printing can start before the program's own start-up has put the stand-in fonts in place.
+    report::installFontSubstitutions();
+
+    report::Report report;
+    if (!caricaModello(report, dm, dialogs))
+        return std::nullopt;
+    impostaDati(report, dm, documento);
+    impostaVariabili(report, dm, documento);
+    applicaCartaIntestata(report, dm.TOpzioni);
+    return report;
+}
+
+std::unique_ptr<report::PreviewDialog> CreaAnteprimaDocumento(const report::Report& report,
+                                                              const DocumentoDaStampare& documento,
+                                                              ui::Dialogs& dialogs, QWidget* parent)
+{
+    return CreaAnteprima(report, dialogs, parent,
+                         OpzioniPdfDocumento(documento.nomeTipo + QLatin1Char(' ') + numero(documento)),
+                         documento.nomeTipo + QLatin1Char('_') + numero(documento) + QStringLiteral(".pdf"));
+}
+
+DatiEmail DatiEmailDocumento(TDM& dm, const DocumentoDaStampare& documento)
+{
+    const db::Dataset& riga = documento.documento;
     DatiEmail dati;
-    dati.NomeTipoCorrente = m_editore.nomeTipo;
-    dati.NUMERO = documento.value(QStringLiteral("NUMERO")).toInt();
-    dati.DATA = documento.value(QStringLiteral("DATA")).toDate();
-    dati.RAGIONE_SOCIALE = m_editore.dm.TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString();
-    dati.cartellaTemp = m_editore.dm.cartellaTemp();
+    dati.NomeTipoCorrente = documento.nomeTipo;
+    dati.NUMERO = riga.value(QStringLiteral("NUMERO")).toInt();
+    dati.DATA = riga.value(QStringLiteral("DATA")).toDate();
+    dati.RAGIONE_SOCIALE = dm.TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString();
+    dati.cartellaTemp = dm.cartellaTemp();
 
-    // The address is the customer's as it stands in the customer list, not a copy in the document.
-    const QVariant cliente = documento.value(QStringLiteral("ID_CLIENTE"));
-    if (!cliente.isNull()) {
-        db::Query q(m_editore.dm.TSDatabase, QStringLiteral("SELECT EMAIL FROM TCLIENTI WHERE ID = :ID"));
-        q.setParam(QStringLiteral("ID"), cliente);
-        q.exec();
-        if (q.next())
-            dati.EMAIL = q.value(0).toString();
-    }
-
-    platform::XdgMailClient desktop;
-    platform::MailClient& mail = m_editore.mail ? *m_editore.mail : desktop;
-    InviaDocumentoEmail(m_report, dati, mail, m_editore.dialogs);
+    const QVariant cliente = riga.value(QStringLiteral("ID_CLIENTE"));
+    if (cliente.isNull())
+        return dati;
+    db::Query q(dm.TSDatabase, QStringLiteral("SELECT EMAIL FROM TCLIENTI WHERE ID = :ID"));
+    q.setParam(QStringLiteral("ID"), cliente);
+    q.exec();
+    if (q.next())
+        dati.EMAIL = q.value(0).toString();
+    return dati;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -31,24 +32,55 @@ class DocumentoEditore : public EditorFixture
 {
 };
 
-TEST_F(DocumentoEditore, F12WithoutLinesShowsOnlyTheValidationMessage)
+TEST_F(DocumentoEditore, PrintOrEmailWithoutLinesShowsOnlyTheValidationMessage)
 {
-    apri(0, documento(5, QDate::currentDate()));
-    auto* elimina = controllo<QPushButton>("BEliminaRiga");
-    ASSERT_NE(elimina, nullptr);
-    QTest::mouseClick(elimina, Qt::LeftButton);
-    bool anteprima = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* p = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget())) {
-            anteprima = true;
-            p->close();
-        }
-    });
+    int numero = 5;
+    for (const Qt::Key tasto : {Qt::Key_F12, Qt::Key_F11}) {
+        SCOPED_TRACE(tasto == Qt::Key_F12 ? "F12" : "F11");
+        dialogs().clear();
+        apri(0, documento(numero++, QDate::currentDate()));
+        PostaEditore posta;
+        editor().clientPosta = &posta;
+        auto* elimina = controllo<QPushButton>("BEliminaRiga");
+        ASSERT_NE(elimina, nullptr);
+        QTest::mouseClick(elimina, Qt::LeftButton);
+        bool anteprima = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* p = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget())) {
+                anteprima = true;
+                p->close();
+            }
+        });
+        QTest::keyClick(&editor(), tasto);
+        QApplication::processEvents();
+        EXPECT_FALSE(anteprima);
+        EXPECT_TRUE(posta.inviati.isEmpty());
+        EXPECT_EQ(dialogs().shown(),
+                  QStringList{"Attenzione, il documento deve contenere almeno un dettaglio."});
+        EXPECT_FALSE(stato().StampaInCorso);
+        dialogs().queueAnswer(ui::Dialogs::Answer::No);
+        editor().close();
+    }
+}
+
+TEST_F(DocumentoEditore, UnreadableTemplateShowsTheEngineErrorAndThenSaveStores)
+{
+    QFile rotto(QDir(dm().cartellaProgramma()).filePath(QStringLiteral("rep_2.ffr")));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rotto.write("<report format=\"1\"><band kind=\"nessuno\"/></report>");
+    rotto.close();
+    ASSERT_TRUE(impostazioni("TIPO_REPORT = 1"));
+    apri(0, documento(7, QDate::currentDate()));
+    auto* note = controllo<QPlainTextEdit>("MNote");
+    ASSERT_NE(note, nullptr);
+    note->setFocus();
+    QTest::keyClicks(note, "Dopo");
     QTest::keyClick(&editor(), Qt::Key_F12);
-    QApplication::processEvents();
-    EXPECT_FALSE(anteprima);
-    EXPECT_EQ(dialogs().shown(), QStringList{"Attenzione, il documento deve contenere almeno un dettaglio."});
+    EXPECT_EQ(dialogs().errors().size(), 1) << dialogs().shown().join("|").toStdString();
     EXPECT_FALSE(stato().StampaInCorso);
+    EXPECT_EQ(conta(QStringLiteral("TFATTURE WHERE NOTE = 'Dopo'")), 0);
+    QTest::keyClick(&editor(), Qt::Key_F10);
+    EXPECT_EQ(conta(QStringLiteral("TFATTURE WHERE NOTE = 'Dopo'")), 1);
 }
 
 TEST_F(DocumentoEditore, MissingCustomerTemplateThenSaveStores)

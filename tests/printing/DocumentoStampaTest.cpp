@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTimer>
 
 #include "platform/MailClient.h"
 #include "db/Dataset.h"
@@ -20,9 +19,10 @@
 #include "db/Transaction.h"
 #include "report/PreviewDialog.h"
 
+#include "app/TipiDocumento.h"
 #include "app/UDM.h"
 
-#include "printing/EsecuzioneStampa.h"
+#include "printing/ReportDocumento.h"
 
 #include "support/PdfText.h"
 #include "support/SqlDiretto.h"
@@ -32,8 +32,6 @@
 namespace {
 
 constexpr double kTolleranza = 0.6; // mm
-
-const QString kSenzaRighe = QStringLiteral("Attenzione, il documento deve contenere almeno un dettaglio.");
 
 struct Riga
 {
@@ -85,9 +83,8 @@ QByteArray logoPng()
     return bytes;
 }
 
-//! The print command on a fresh program folder, with a stand-in for the document editor made of the same
-//! datasets the editor uses (the document row in edit, its lines with CLC_IMPORTO and lkp_codice) and a
-//! save that validates the lines and writes only when no print is running.
+//! The document's print on a fresh program folder, on the same datasets the editor hands it (the document
+//! row in edit, its lines with CLC_IMPORTO and lkp_codice).
 class DocumentoStampa : public ::testing::Test
 {
 protected:
@@ -200,7 +197,8 @@ protected:
         m_righe->onCalcFields = [this](db::Dataset::Record& r) {
             r.setValue(QStringLiteral("lkp_codice"), r.value(QStringLiteral("CODICE")));
             const double importo = r.value(QStringLiteral("QTA")).toDouble() * r.value(QStringLiteral("IMPORTO")).toDouble();
-            r.setValue(QStringLiteral("CLC_IMPORTO"), m_tipo == 4 ? -importo : importo);
+            r.setValue(QStringLiteral("CLC_IMPORTO"),
+                       m_tipo == TipiDocumento::NotaCredito ? -importo : importo);
         };
         m_documento->setParam(QStringLiteral("RND"), rnd);
         m_transazione->ensureActive();
@@ -214,69 +212,40 @@ protected:
     db::Dataset& documento() { return *m_documento; }
     const QString& rnd() const { return m_rnd; }
 
-    //! The editor's save: the lines are checked, and the row is written only when no print is running.
-    bool salva()
+    //! The document as the editor hands it to the print.
+    DocumentoDaStampare daStampare()
     {
-        m_passi << (m_stampaInCorso ? QStringLiteral("salva in stampa") : QStringLiteral("salva"));
-        if (m_righe->isEmpty()) {
-            m_dialogs.info(kSenzaRighe);
-            return false;
-        }
-        if (m_stampaInCorso)
-            return true;
-        m_documento->post();
-        {
-            db::TransactionGuard guardia(*m_transazione);
-            m_documento->applyUpdates();
-            m_righe->applyUpdates();
-            guardia.commit();
-        }
-        m_documento->commitUpdates();
-        m_righe->commitUpdates();
-        m_transazione->start();
-        m_documento->edit();
-        return true;
+        return {.documento = *m_documento, .righe = *m_righe, .tipo = m_tipo, .nomeTipo = nomeTipo(m_tipo)};
     }
 
-    std::unique_ptr<EsecuzioneStampa> stampa()
-    {
-        return std::make_unique<EsecuzioneStampa>(EsecuzioneStampa::Editore{
-            .dm = dm(),
-            .dialogs = m_dialogs,
-            .documento = *m_documento,
-            .righe = *m_righe,
-            .stampaInCorso = m_stampaInCorso,
-            .salvaDocumento = [this] { return salva(); },
-            .ricalcola = [this] { m_passi << QStringLiteral("ricalcola"); },
-            .tipo = m_tipo,
-            .nomeTipo = nomeTipo(m_tipo),
-            .finestra = nullptr,
-            .mail = &m_posta});
-    }
+    std::optional<report::Report> prepara() { return PreparaReportDocumento(dm(), m_dialogs, daStampare()); }
 
     QString nomeTipo(int tipo)
     {
         switch (tipo) {
-        case 0:
+        case TipiDocumento::Fattura:
             return dm().NomeFattura;
-        case 1:
+        case TipiDocumento::Proforma:
             return dm().NomeProforma;
-        case 2:
+        case TipiDocumento::Ricevuta:
             return QStringLiteral("Ricevuta Fiscale");
-        case 3:
+        case TipiDocumento::Preventivo:
             return QStringLiteral("Preventivo");
         default:
             return QStringLiteral("Nota di credito");
         }
     }
 
-    //! Runs "Stampa (F12)" up to the preview and exports the preview's pages; empty when no preview came.
+    //! Prepares the document's report, opens its preview and exports the preview's pages; empty when no
+    //! report came.
     QString pdf()
     {
-        auto esecuzione = stampa();
-        report::PreviewDialog* anteprima = esecuzione->prepara(QStringLiteral("stampa"));
-        if (!anteprima)
+        const std::optional<report::Report> report = prepara();
+        if (!report)
             return {};
+        const std::unique_ptr<report::PreviewDialog> anteprima =
+            CreaAnteprimaDocumento(*report, daStampare(), m_dialogs, nullptr);
+        anteprima->prepare();
         const QString percorso = QDir(cartella()).filePath(QStringLiteral("documento%1.pdf").arg(++m_pdf));
         anteprima->askPdfFileName = [&](const QString& proposto) {
             m_nomeProposto = proposto;
@@ -295,8 +264,6 @@ protected:
         return percorso;
     }
 
-    bool m_stampaInCorso = false;
-    QStringList m_passi;
     QString m_nomeProposto;
     PostaRegistrata m_posta;
 
@@ -711,48 +678,23 @@ TEST_F(DocumentoStampa, UnsavedEditsOfTheDocumentArePrintedAndNothingIsWritten)
     const PdfText pdf(this->pdf());
     ASSERT_TRUE(pdf.ok()) << pdf.error().toStdString();
     EXPECT_TRUE(pdf.firstMm(QStringLiteral("Nota-non-ancora-salvata")));
-    EXPECT_EQ(m_passi, (QStringList{"salva in stampa", "ricalcola"}));
     EXPECT_EQ(letto(QStringLiteral("SELECT NOTE FROM TFATTURE WHERE RND = '%1'").arg(rnd())).toString(),
               QStringLiteral("Nota salvata"));
 }
 
-TEST_F(DocumentoStampa, MissingCustomerTemplateShowsItsMessageAndALaterSaveStores)
+TEST_F(DocumentoStampa, MissingCustomerTemplateShowsItsMessageAndPreparesNothing)
 {
     ASSERT_TRUE(impostazioni(QStringLiteral("TIPO_REPORT = 2")));
     Documento d;
     d.righe = {{"", "Prestazione", 1, 100}};
     apri(d);
-    documento().setValue(QStringLiteral("NOTE"), QStringLiteral("Dopo la stampa"));
-    auto esecuzione = stampa();
-    EXPECT_EQ(esecuzione->prepara(QStringLiteral("stampa")), nullptr);
-    EXPECT_EQ(dialogs().shown(),
-              QStringList{QStringLiteral("Attenzione. Il report di stampa selezionato non è dispobinibile")});
-    EXPECT_FALSE(m_stampaInCorso);
-
-    // "Salva (F10)" afterwards writes the document.
-    ASSERT_TRUE(salva());
-    EXPECT_EQ(letto(QStringLiteral("SELECT NOTE FROM TFATTURE WHERE RND = '%1'").arg(rnd())).toString(),
-              QStringLiteral("Dopo la stampa"));
-    EXPECT_EQ(m_passi, (QStringList{"salva in stampa", "ricalcola", "salva"}));
+    EXPECT_FALSE(prepara());
+    EXPECT_EQ(dialogs().shown(), QStringList{MessaggioModelloMancante()});
+    EXPECT_EQ(MessaggioModelloMancante(),
+              QStringLiteral("Attenzione. Il report di stampa selezionato non è dispobinibile"));
 }
 
-TEST_F(DocumentoStampa, DocumentWithoutLinesShowsOnlyTheValidationMessage)
-{
-    for (const char* modo : {"stampa", "email"}) {
-        SCOPED_TRACE(modo);
-        dialogs().clear();
-        m_passi.clear();
-        apri(Documento{});
-        auto esecuzione = stampa();
-        EXPECT_EQ(esecuzione->prepara(QString::fromLatin1(modo)), nullptr);
-        EXPECT_EQ(dialogs().shown(), QStringList{kSenzaRighe});
-        EXPECT_EQ(m_passi, QStringList{"salva in stampa"});
-        EXPECT_FALSE(m_stampaInCorso);
-        EXPECT_TRUE(m_posta.inviati.isEmpty());
-    }
-}
-
-TEST_F(DocumentoStampa, UnreadableTemplateFailsWithTheEngineMessageAndClearsThePrintFlag)
+TEST_F(DocumentoStampa, UnreadableTemplateFailsWithTheEngineError)
 {
     QFile rotto(QDir(cartella()).filePath(QStringLiteral("rep_2.ffr")));
     ASSERT_TRUE(rotto.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -761,54 +703,54 @@ TEST_F(DocumentoStampa, UnreadableTemplateFailsWithTheEngineMessageAndClearsTheP
     Documento d;
     d.righe = {{"", "Prestazione", 1, 100}};
     apri(d);
-    auto esecuzione = stampa();
-    EXPECT_THROW(esecuzione->prepara(QStringLiteral("stampa")), db::DbError);
-    EXPECT_FALSE(m_stampaInCorso);
+    EXPECT_THROW(prepara(), db::DbError);
 }
 
-TEST_F(DocumentoStampa, PreviewOpensAtFullSizeAndThePrintFlagLastsUntilItCloses)
+TEST_F(DocumentoStampa, PreviewOpensModalAtFullSizeAndAsksThroughTheDialogs)
 {
     apri(fattura());
-    {
-        auto esecuzione = stampa();
-        report::PreviewDialog* anteprima = esecuzione->prepara(QStringLiteral("stampa"));
-        ASSERT_NE(anteprima, nullptr);
-        anteprima->show();
-        EXPECT_EQ(anteprima->pageCount(), 1);
-        EXPECT_DOUBLE_EQ(anteprima->zoom(), 1.0);
-        EXPECT_TRUE(anteprima->find(QStringLiteral("Bianchi Costruzioni")));
-        EXPECT_TRUE(m_stampaInCorso);
-        anteprima->close();
-    }
-    EXPECT_FALSE(m_stampaInCorso);
+    const std::optional<report::Report> report = prepara();
+    ASSERT_TRUE(report);
+    QWidget finestra;
+    const std::unique_ptr<report::PreviewDialog> anteprima =
+        CreaAnteprimaDocumento(*report, daStampare(), dialogs(), &finestra);
+    EXPECT_EQ(anteprima->parentWidget(), &finestra);
+    EXPECT_TRUE(anteprima->isModal());
+    anteprima->prepare();
+    anteprima->show();
+    EXPECT_EQ(anteprima->pageCount(), 1);
+    EXPECT_DOUBLE_EQ(anteprima->zoom(), 1.0);
+    EXPECT_TRUE(anteprima->find(QStringLiteral("Bianchi Costruzioni")));
 
-    // The whole command waits for the modal preview; the user closes it.
-    bool apertaInStampa = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* modale = QApplication::activeModalWidget()) {
-            apertaInStampa = m_stampaInCorso && qobject_cast<report::PreviewDialog*>(modale);
-            modale->close();
-        }
-    });
-    stampa()->esegui(QStringLiteral("stampa"));
-    EXPECT_TRUE(apertaInStampa);
-    EXPECT_FALSE(m_stampaInCorso);
-    EXPECT_TRUE(dialogs().shown().isEmpty());
+    // The export asks for its file, and reports a file it cannot write, through the program's dialogs.
+    const QString percorso = QDir(cartella()).filePath(QStringLiteral("scelto.pdf"));
+    dialogs().queueFile(percorso);
+    anteprima->exportPdf();
+    EXPECT_EQ(dialogs().shown(), QStringList{QStringLiteral("Esporta in PDF")});
+    const PdfText pdf(percorso);
+    ASSERT_TRUE(pdf.ok()) << pdf.error().toStdString();
+    EXPECT_TRUE(pdf.firstMm(QStringLiteral("Bianchi Costruzioni")));
+    dialogs().queueFile(QDir(cartella()).filePath(QStringLiteral("manca/scelto.pdf")));
+    anteprima->exportPdf();
+    EXPECT_EQ(dialogs().errors().size(), 1);
+    anteprima->close();
+    dialogs().clear();
 }
 
-TEST_F(DocumentoStampa, EmailModeSendsThePdfOfTheDocumentToTheCustomersAddress)
+TEST_F(DocumentoStampa, EmailSendsThePdfOfTheDocumentToTheCustomersAddress)
 {
     const int id = cliente(QStringLiteral("bianchi@example.com"));
     Documento d;
-    d.tipo = 3;
+    d.tipo = TipiDocumento::Preventivo;
     d.numero = 15;
     d.suffisso = QStringLiteral("/B");
     d.data = QDate(2013, 3, 5);
     d.campi = {{"ID_CLIENTE", id}};
     d.righe = {{"", "Prestazione", 1, 100}};
     apri(d);
-    EXPECT_EQ(stampa()->prepara(QStringLiteral("email")), nullptr);
-    EXPECT_FALSE(m_stampaInCorso);
+    const std::optional<report::Report> report = prepara();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(InviaDocumentoEmail(*report, DatiEmailDocumento(dm(), daStampare()), m_posta, dialogs()));
     ASSERT_EQ(m_posta.inviati.size(), 1);
     const platform::MailMessage& messaggio = m_posta.inviati.first();
     EXPECT_EQ(messaggio.recipient, QStringLiteral("bianchi@example.com"));

@@ -1,0 +1,20 @@
+#include "printing/Anteprima.h"
+
+#include "report/PreviewDialog.h"
+#include "report/Report.h"
+#include "ui/Dialogs.h"
+
+std::unique_ptr<report::PreviewDialog> CreaAnteprima(const report::Report& report, ui::Dialogs& dialogs,
+                                                     QWidget* parent, const report::PdfOptions& opzioniPdf,
+                                                     const QString& nomePdf)
+{
+    auto anteprima = std::make_unique<report::PreviewDialog>(report.prepare(), parent);
+    anteprima->askPdfFileName = [&dialogs](const QString& proposto) {
+        return dialogs.saveFile(QStringLiteral("Esporta in PDF"), QStringLiteral("Documenti PDF (*.pdf)"),
+                                proposto);
+    };
+    anteprima->showError = [&dialogs](const QString& messaggio) { dialogs.error(messaggio); };
+    anteprima->setPdfOptions(opzioniPdf);
+    anteprima->setPdfFileName(nomePdf);
+    return anteprima;
+}
