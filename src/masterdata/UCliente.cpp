@@ -23,6 +23,7 @@
 #include "ui/Guard.h"
 #include "ui/WindowKeys.h"
 
+#include "app/Colonne.h"
 #include "app/UDM.h"
 
 namespace {
@@ -118,6 +119,11 @@ void TFCliente::creaControlli()
     EFax = casella(QStringLiteral("EFax"), 20);
     EEmail = casella(QStringLiteral("EEmail"), 250);
     EWeb = casella(QStringLiteral("EWeb"), 500);
+    ECodiceDestinatario = casella(QStringLiteral("ECodiceDestinatario"), 7);
+    EPec = casella(QStringLiteral("EPec"), 250);
+    ENazione = casella(QStringLiteral("ENazione"), 2);
+    for (QLineEdit* codice : {ECodiceDestinatario, ENazione})
+        codice->setValidator(new Maiuscole(codice));
     MNote = new QPlainTextEdit;
     MNote->setObjectName(QStringLiteral("MNote"));
     MNote->setTabChangesFocus(true);
@@ -178,6 +184,22 @@ void TFCliente::creaControlli()
     gc->setColumnStretch(3, 2);
     principale->addWidget(contatti);
 
+    // Where the electronic invoice is delivered: the exchange system's recipient code, or the PEC address.
+    auto* elettronica = new QGroupBox(QStringLiteral("Fattura elettronica"));
+    elettronica->setObjectName(QStringLiteral("GBFatturaElettronica"));
+    auto* ge = new QGridLayout(elettronica);
+    ge->setHorizontalSpacing(kSpaziatura);
+    ge->setContentsMargins(kMargine, 8, kMargine, 10);
+    ge->addWidget(etichetta(QStringLiteral("Codice destinatario"), ECodiceDestinatario), 0, 0);
+    ge->addWidget(ECodiceDestinatario, 0, 1);
+    ge->addWidget(etichetta(QStringLiteral("Nazione"), ENazione), 0, 2);
+    ge->addWidget(ENazione, 0, 3);
+    ge->addWidget(etichetta(QStringLiteral("PEC"), EPec), 1, 0);
+    ge->addWidget(EPec, 1, 1, 1, 3);
+    ge->setColumnStretch(1, 3);
+    ge->setColumnStretch(3, 2);
+    principale->addWidget(elettronica);
+
     auto* note = new QGridLayout;
     note->setHorizontalSpacing(kSpaziatura);
     note->setContentsMargins(kMargine + kBordo, 0, kMargine + kBordo, 0);
@@ -193,9 +215,10 @@ void TFCliente::creaControlli()
     comandi->addWidget(BSalva);
     principale->addLayout(comandi);
 
-    const QList<QWidget*> ordine = {EDenominazione, ECF,        EPiva,      EIndirizzo, ECitta,
-                                    ECap,           EProvincia, ETelefono1, ETelefono2, EFax,
-                                    EEmail,         EWeb,       MNote,      BAnnulla,   BSalva};
+    const QList<QWidget*> ordine = {
+        EDenominazione,      ECF,        EPiva,      EIndirizzo, ECitta,   ECap,
+        EProvincia,          ETelefono1, ETelefono2, EFax,       EEmail,   EWeb,
+        ECodiceDestinatario, ENazione,   EPec,       MNote,      BAnnulla, BSalva};
     for (int i = 1; i < ordine.size(); ++i)
         setTabOrder(ordine[i - 1], ordine[i]);
 
@@ -228,6 +251,9 @@ void TFCliente::collegaDati()
         {EFax, QStringLiteral("FAX")},
         {EEmail, QStringLiteral("EMAIL")},
         {EWeb, QStringLiteral("WEB")},
+        {ECodiceDestinatario, Colonne::TCLIENTI::CODICE_DESTINATARIO},
+        {ENazione, Colonne::TCLIENTI::NAZIONE},
+        {EPec, Colonne::TCLIENTI::PEC},
     };
     for (const auto& [casella, campo] : campi)
         m_binder->bind(casella, campo);
@@ -284,6 +310,10 @@ void TFCliente::preparaNuovo()
     m_id = QVariant();
     m_cfOriginale.clear();
     m_dm.TClienti.append();
+    // A new customer is Italian unless the user says otherwise; the preset is no change of the user's.
+    m_dm.TClienti.setValue(Colonne::TCLIENTI::NAZIONE, QStringLiteral("IT"));
+    if (m_binder)
+        m_binder->refresh();
     setWindowTitle(QStringLiteral("Nuovo Cliente"));
     m_invariato = true;
 }

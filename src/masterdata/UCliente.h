@@ -94,6 +94,9 @@ private:
     QLineEdit* EFax = nullptr;
     QLineEdit* EEmail = nullptr;
     QLineEdit* EWeb = nullptr;
+    QLineEdit* ECodiceDestinatario = nullptr;
+    QLineEdit* ENazione = nullptr;
+    QLineEdit* EPec = nullptr;
     QPlainTextEdit* MNote = nullptr;
     QPushButton* BAnnulla = nullptr;
     QPushButton* BSalva = nullptr;

@@ -191,6 +191,9 @@ TEST_F(ClientiTest, EditWindowShowsTheCustomerWithCaptionsLengthsAndTabOrder)
         {"EFax", "Fax", 20, ""},
         {"EEmail", "E-Mail", 250, "info@bianchi.it"},
         {"EWeb", "Web", 500, "www.bianchi.it"},
+        {"ECodiceDestinatario", "Codice destinatario", 7, ""},
+        {"ENazione", "Nazione", 2, ""},
+        {"EPec", "PEC", 250, ""},
     };
     QWidget* precedente = nullptr;
     for (const auto& c : caselle) {
@@ -224,6 +227,7 @@ TEST_F(ClientiTest, NewWindowAppendsAnEmptyRowAndAnyEditClearsTheUnchangedFlag)
     EXPECT_EQ(dm->TClienti.state(), db::Dataset::State::Insert);
     EXPECT_EQ(dm->TClienti.count(), righe + 1);
     EXPECT_TRUE(figlio<QLineEdit>(w, QStringLiteral("EDenominazione"))->text().isEmpty());
+    EXPECT_EQ(figlio<QLineEdit>(w, QStringLiteral("ENazione"))->text(), QStringLiteral("IT"));
     EXPECT_TRUE(w->invariato());
 
     QTest::keyClicks(figlio<QPlainTextEdit>(w, QStringLiteral("MNote")), QStringLiteral("x"));
@@ -241,6 +245,14 @@ TEST_F(ClientiTest, FiscalCodesTypedInLowerCaseBecomeUpperCase)
     EXPECT_EQ(piva->text(), QStringLiteral("IT123456789"));
     EXPECT_EQ(dm->TClienti.value(QStringLiteral("CFISCALE")), QVariant(QStringLiteral("NREPLA80A01H501X")));
     EXPECT_EQ(dm->TClienti.value(QStringLiteral("PIVA")), QVariant(QStringLiteral("IT123456789")));
+    // So are the electronic invoice's recipient code and country.
+    auto* codice = figlio<QLineEdit>(w, QStringLiteral("ECodiceDestinatario"));
+    auto* nazione = figlio<QLineEdit>(w, QStringLiteral("ENazione"));
+    QTest::keyClicks(codice, QStringLiteral("abc1234"));
+    nazione->selectAll();
+    QTest::keyClicks(nazione, QStringLiteral("de"));
+    EXPECT_EQ(dm->TClienti.value(QStringLiteral("CODICE_DESTINATARIO")), QVariant(QStringLiteral("ABC1234")));
+    EXPECT_EQ(dm->TClienti.value(QStringLiteral("NAZIONE")), QVariant(QStringLiteral("DE")));
 }
 
 TEST_F(ClientiTest, NotesNeverExceedTheirColumn)
