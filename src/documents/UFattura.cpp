@@ -42,6 +42,7 @@
 #include "app/UDM.h"
 
 #include "printing/ReportDocumento.h"
+#include "printing/VariabiliDocumento.h"
 
 #include "documents/DatiTotali.h"
 #include "documents/ErroreConversione.h"
@@ -799,18 +800,14 @@ void TFFattura::nominaAliquote()
 
 void TFFattura::impostaDidascalie()
 {
-    const QVariant rivalsa = m_dm.TOpzioni.value(QStringLiteral("RIVALSA_DICITURA"));
-    if (!rivalsa.isNull() && rivalsa.toInt() == 0)
-        CBRivalsa->setText(QStringLiteral("Rivalsa %"));
-    else if (!rivalsa.isNull() && rivalsa.toInt() == 1)
-        CBRivalsa->setText(m_dm.TOpzioni.value(QStringLiteral("RIVALSAPERSONALIZZATA")).toString() +
-                           QStringLiteral(" %"));
-    const QVariant trattenuta = m_dm.TOpzioni.value(QStringLiteral("TRATTENUTA_DICITURA"));
-    if (!trattenuta.isNull() && trattenuta.toInt() == 0)
-        CBTrattenuta->setText(QStringLiteral("Enasarco %"));
-    else if (!trattenuta.isNull() && trattenuta.toInt() == 1)
-        CBTrattenuta->setText(m_dm.TOpzioni.value(QStringLiteral("TRATTENUTAPERSONALIZZATA")).toString() +
-                              QStringLiteral(" %"));
+    // The boxes keep their own caption for a wording choice the settings do not know.
+    const VariabiliDocumento::Campo opzioni = [this](const QString& campo) {
+        return m_dm.TOpzioni.value(campo);
+    };
+    if (const std::optional<QString> nome = VariabiliDocumento::nomeRivalsa(opzioni))
+        CBRivalsa->setText(*nome + QStringLiteral(" %"));
+    if (const std::optional<QString> nome = VariabiliDocumento::nomeTrattenuta(opzioni))
+        CBTrattenuta->setText(*nome + QStringLiteral(" %"));
     nominaAliquote();
 }
 
@@ -960,14 +957,7 @@ void TFFattura::aggiungiArticolo(const QVariant& id, const QString& codice, cons
     m_TDettArticoli.setValue(QStringLiteral("ID_ARTICOLO"), id);
     m_TDettArticoli.setValue(QStringLiteral("CODICE"), codice);
     m_TDettArticoli.setValue(QStringLiteral("DESCRIZIONE"), descrizione);
-    const Currency p = Currency::fromDouble(prezzo);
-    if (m_prezziNetti) {
-        m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
-        m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), prezzo);
-    } else {
-        m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
-        m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), prezzo);
-    }
+    impostaPrezzo(prezzo);
     m_TDettArticoli.post();
 }
 
@@ -978,18 +968,10 @@ void TFFattura::articoloScelto(const QVariant& id)
         const auto& articolo = m_TArticoli.rowValues(i);
         if (articolo.value(campoId).toInt() != id.toInt())
             continue;
-        const double prezzo = articolo.value(m_TArticoli.fieldIndex(QStringLiteral("PREZZO"))).toDouble();
-        const Currency p = Currency::fromDouble(prezzo);
         m_TDettArticoli.setValue(QStringLiteral("ID_ARTICOLO"), id);
         m_TDettArticoli.setValue(QStringLiteral("DESCRIZIONE"),
                                  articolo.value(m_TArticoli.fieldIndex(QStringLiteral("DESCRIZIONE"))));
-        if (m_prezziNetti) {
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), prezzo);
-        } else {
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), prezzo);
-        }
+        impostaPrezzo(articolo.value(m_TArticoli.fieldIndex(QStringLiteral("PREZZO"))).toDouble());
         m_TDettArticoli.setValue(QStringLiteral("CODICE"),
                                  articolo.value(m_TArticoli.fieldIndex(QStringLiteral("CODICE"))));
         return;
@@ -998,16 +980,20 @@ void TFFattura::articoloScelto(const QVariant& id)
 
 void TFFattura::prezzoDigitato(const QVariant& valore)
 {
-    ui::guard(m_dialogs, [&] {
-        const Currency p = Currency::fromDouble(valore.toDouble());
-        if (m_prezziNetti) {
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), p.toDouble());
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
-        } else {
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), p.toDouble());
-            m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
-        }
-    });
+    // A typed price keeps the four decimals the amounts keep.
+    ui::guard(m_dialogs, [&] { impostaPrezzo(Currency::fromDouble(valore.toDouble()).toDouble()); });
+}
+
+void TFFattura::impostaPrezzo(double prezzo)
+{
+    const Currency p = Currency::fromDouble(prezzo);
+    if (m_prezziNetti) {
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), prezzo);
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), ScorporaNetto(p).toDouble());
+    } else {
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO"), prezzo);
+        m_TDettArticoli.setValue(QStringLiteral("IMPORTO_NETTO"), CalcolaNetto(p).toDouble());
+    }
 }
 
 void TFFattura::CBPrezziNettiClick()

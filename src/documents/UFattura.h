@@ -136,6 +136,9 @@ private:
     void nuovaRiga(db::Dataset::Record& riga);
     void calcolaRiga(db::Dataset::Record& riga) const;
     void prezzoDigitato(const QVariant& valore);
+    //! Writes the current line's price as the price column shows it (net with "Prezzi netti" ticked,
+    //! taxable otherwise) and the other price converted from it under the document's options.
+    void impostaPrezzo(double prezzo);
     void articoloScelto(const QVariant& id);
     void scorciatoia(int tasto);
 

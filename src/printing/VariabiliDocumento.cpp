@@ -2,6 +2,8 @@
 
 #include "report/ValueFormat.h"
 
+#include "app/TipiDocumento.h"
+
 namespace {
 
 bool spuntato(const QVariant& valore)
@@ -13,6 +15,20 @@ bool spuntato(const QVariant& valore)
 int intero(const QVariant& valore)
 {
     return valore.isNull() ? 0 : valore.toInt();
+}
+
+//! The default name for wording choice 0, the custom text of the settings for 1, nothing for another.
+std::optional<QString> nomeScelto(const VariabiliDocumento::Campo& opzioni, const char* dicitura,
+                                  const char* personalizzata, const QString& predefinito)
+{
+    switch (intero(opzioni(QString::fromLatin1(dicitura)))) {
+    case 0:
+        return predefinito;
+    case 1:
+        return opzioni(QString::fromLatin1(personalizzata)).toString();
+    default:
+        return std::nullopt;
+    }
 }
 
 QString percentuale(const QVariant& valore)
@@ -31,22 +47,13 @@ QHash<QString, QString> VariabiliDocumento::calcola() const
 
     QHash<QString, QString> v;
     v.insert(QStringLiteral("TIPODOC"), titolo());
-    v.insert(QStringLiteral("DICITURAPROFORMA"), tipo == 1 ? dicituraProforma(nomeProforma) : QString());
+    v.insert(QStringLiteral("DICITURAPROFORMA"),
+             tipo == TipiDocumento::Proforma ? dicituraProforma(nomeProforma) : QString());
 
     QString rivalsa;
-    if (spuntato(doc("RIVALSACK"))) {
-        const QString perc = QString::number(intero(doc("RIVALSAPERC")));
-        switch (intero(opz("RIVALSA_DICITURA"))) {
-        case 0:
-            rivalsa = QStringLiteral("Rivalsa ") + perc + QStringLiteral(" % :");
-            break;
-        case 1:
-            rivalsa = testoOpz("RIVALSAPERSONALIZZATA") + QLatin1Char(' ') + perc + QStringLiteral(" % :");
-            break;
-        default:
-            break;
-        }
-    }
+    if (const std::optional<QString> nome = nomeRivalsa(opzioni); nome && spuntato(doc("RIVALSACK")))
+        rivalsa =
+            *nome + QLatin1Char(' ') + QString::number(intero(doc("RIVALSAPERC"))) + QStringLiteral(" % :");
     v.insert(QStringLiteral("Rivalsa"), rivalsa);
 
     QString ritenuta;
@@ -56,20 +63,9 @@ QHash<QString, QString> VariabiliDocumento::calcola() const
     v.insert(QStringLiteral("Ritenuta"), ritenuta);
 
     QString trattenuta;
-    if (spuntato(doc("TRATTENUTACK"))) {
-        const QString dettaglio = percentuale(doc("TRATTENUTPERC")) + QStringLiteral(" % sul ") +
-                                  percentuale(doc("TRATTENUTASUL")) + QStringLiteral("% :");
-        switch (intero(opz("TRATTENUTA_DICITURA"))) {
-        case 0:
-            trattenuta = QStringLiteral("Enasarco ") + dettaglio;
-            break;
-        case 1:
-            trattenuta = testoOpz("TRATTENUTAPERSONALIZZATA") + QLatin1Char(' ') + dettaglio;
-            break;
-        default:
-            break;
-        }
-    }
+    if (const std::optional<QString> nome = nomeTrattenuta(opzioni); nome && spuntato(doc("TRATTENUTACK")))
+        trattenuta = *nome + QLatin1Char(' ') + percentuale(doc("TRATTENUTPERC")) +
+                     QStringLiteral(" % sul ") + percentuale(doc("TRATTENUTASUL")) + QStringLiteral("% :");
     v.insert(QStringLiteral("Trattenuta"), trattenuta);
 
     v.insert(QStringLiteral("Iva"), QStringLiteral("Imposta (IVA ") + testoDoc("IMPOSTAPERC") + QStringLiteral(" %) :"));
@@ -93,18 +89,28 @@ QHash<QString, QString> VariabiliDocumento::calcola() const
     return v;
 }
 
+std::optional<QString> VariabiliDocumento::nomeRivalsa(const Campo& opzioni)
+{
+    return nomeScelto(opzioni, "RIVALSA_DICITURA", "RIVALSAPERSONALIZZATA", QStringLiteral("Rivalsa"));
+}
+
+std::optional<QString> VariabiliDocumento::nomeTrattenuta(const Campo& opzioni)
+{
+    return nomeScelto(opzioni, "TRATTENUTA_DICITURA", "TRATTENUTAPERSONALIZZATA", QStringLiteral("Enasarco"));
+}
+
 QString VariabiliDocumento::titolo() const
 {
     switch (tipo) {
-    case 0:
+    case TipiDocumento::Fattura:
         return nomeFattura + QStringLiteral(" N°");
-    case 1:
+    case TipiDocumento::Proforma:
         return nomeProforma + QStringLiteral(" N°");
-    case 2:
+    case TipiDocumento::Ricevuta:
         return QStringLiteral("Ricevuta Fiscale N°");
-    case 3:
+    case TipiDocumento::Preventivo:
         return QStringLiteral("Preventivo N°");
-    case 4:
+    case TipiDocumento::NotaCredito:
         return QStringLiteral("Nota di credito N°");
     default:
         return {};

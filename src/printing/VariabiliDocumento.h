@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QHash>
 #include <QString>
@@ -26,6 +27,14 @@ struct VariabiliDocumento
 
     //! Every variable the document templates use, by name.
     QHash<QString, QString> calcola() const;
+
+    //! The name the settings give the rivalsa: "Rivalsa" for RIVALSA_DICITURA 0 (an empty setting too),
+    //! RIVALSAPERSONALIZZATA for 1, nothing for any other choice. The editor's check box ("Rivalsa %") and
+    //! the printed label ("Rivalsa 4 % :") both start with it.
+    static std::optional<QString> nomeRivalsa(const Campo& opzioni);
+    //! The same for the Enasarco withholding: "Enasarco", or TRATTENUTAPERSONALIZZATA, by
+    //! TRATTENUTA_DICITURA.
+    static std::optional<QString> nomeTrattenuta(const Campo& opzioni);
 
     //! The title before the number: "Preventivo N°", or the profession-mode name of kinds 0 and 1.
     QString titolo() const;

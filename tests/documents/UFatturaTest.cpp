@@ -158,15 +158,31 @@ TEST_F(EditorFattura, ProfessionModeNamesTheInvoiceParcella)
     }
 }
 
-TEST_F(EditorFattura, CustomCaptionsOfRivalsaAndEnasarcoComeFromTheSettings)
+TEST_F(EditorFattura, CaptionsOfRivalsaAndEnasarcoFollowTheWordingSettings)
 {
-    ASSERT_TRUE(impostazioni(QStringLiteral("RIVALSA_DICITURA = 1, RIVALSAPERSONALIZZATA = 'Cassa', "
-                                            "TRATTENUTA_DICITURA = 1, TRATTENUTAPERSONALIZZATA = 'Fondo'")));
-    apri(0);
-    ASSERT_NE(controllo<QCheckBox>("CBRivalsa"), nullptr);
-    ASSERT_NE(controllo<QCheckBox>("CBTrattenuta"), nullptr);
-    EXPECT_EQ(controllo<QCheckBox>("CBRivalsa")->text(), QStringLiteral("Cassa %"));
-    EXPECT_EQ(controllo<QCheckBox>("CBTrattenuta")->text(), QStringLiteral("Fondo %"));
+    ASSERT_TRUE(
+        impostazioni(QStringLiteral("RIVALSAPERSONALIZZATA = 'Cassa', TRATTENUTAPERSONALIZZATA = 'Fondo'")));
+    const struct
+    {
+        const char* dicitura;
+        const char* rivalsa;
+        const char* trattenuta;
+    } casi[] = {
+        {.dicitura = "1", .rivalsa = "Cassa %", .trattenuta = "Fondo %"},
+        {.dicitura = "0", .rivalsa = "Rivalsa %", .trattenuta = "Enasarco %"},
+        {.dicitura = "NULL", .rivalsa = "Rivalsa %", .trattenuta = "Enasarco %"},
+        {.dicitura = "2", .rivalsa = "Rivalsa %", .trattenuta = "Enasarco %"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dicitura);
+        ASSERT_TRUE(impostazioni(QStringLiteral("RIVALSA_DICITURA = %1, TRATTENUTA_DICITURA = %1")
+                                     .arg(QString::fromLatin1(c.dicitura))));
+        apri(0);
+        ASSERT_NE(controllo<QCheckBox>("CBRivalsa"), nullptr);
+        ASSERT_NE(controllo<QCheckBox>("CBTrattenuta"), nullptr);
+        EXPECT_EQ(controllo<QCheckBox>("CBRivalsa")->text(), QString::fromLatin1(c.rivalsa));
+        EXPECT_EQ(controllo<QCheckBox>("CBTrattenuta")->text(), QString::fromLatin1(c.trattenuta));
+    }
 }
 
 TEST_F(EditorFattura, ExistingDocumentOpensInEditingWithItsLinesAndGenerateEnabled)
