@@ -9,12 +9,6 @@
 
 namespace db {
 
-QString formatMoney(double amount)
-{
-    static const QLocale italian(QLocale::Italian, QLocale::Italy);
-    return QStringLiteral("€ ") + italian.toString(amount, 'f', 2);
-}
-
 DatasetModel::DatasetModel(Dataset& dataset, const QList<Column>& columns, QObject* parent)
     : QAbstractTableModel(parent)
     , m_dataset(dataset)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/Money.h"
+
 namespace db {
 
 class Dataset;
@@ -84,7 +86,7 @@ private:
     void resolveFields();
 };
 
-//! "€ " followed by the amount with thousands separators and two decimals, in the Italian way.
-QString formatMoney(double amount);
+//! Money cells read in the program's one currency format ("€ 1.234,50", "-€ 12,50").
+using platform::formatMoney;
 
 } // namespace db

@@ -1,43 +1,19 @@
 #include "documents/Currency.h"
 
-#include <bit>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include <QRegularExpression>
 
+#include "platform/Money.h"
 #include "documents/ErroreConversione.h"
 #include "documents/WideArithmetic.h"
 
 static constexpr qint64 Scale = 10000;
 
-// offset + value × scale rounded half-even on the exact binary value of the double: value is m × 2^-k with
-// an integer m, so the fraction is an exact ratio and a true half can be told from a near one.
-static qint64 roundScaled(double value, qint64 scale, qint64 offset)
-{
-    // Below 2^50 the 53-bit mantissa times the scale stays far inside 128 bits.
-    if (!(std::fabs(value) < 1e15))
-        throw std::overflow_error("Importo fuori dall'intervallo ammesso");
-    const auto bits = std::bit_cast<quint64>(value);
-    const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
-    const quint64 fraction = bits & ((quint64(1) << 52) - 1);
-    // value = ±mantissa × 2^-shift; subnormals have no hidden bit.
-    const quint64 mantissa = biasedExponent == 0 ? fraction : fraction | (quint64(1) << 52);
-    const int shift = biasedExponent == 0 ? 1074 : 1075 - biasedExponent;
-    if (mantissa == 0)
-        return offset;
-    // The bound above keeps shift >= 3; past 100 the scaled value is far below a half and the offset stands.
-    if (shift > 100)
-        return offset;
-    const Int128 scaled = Int128(mantissa) * scale;
-    const Int128 numerator = (bits >> 63) != 0 ? -scaled : scaled;
-    return narrowToInt64(shiftHalfEven(numerator, shift, offset));
-}
-
 Currency Currency::fromDouble(double value)
 {
-    return Currency(roundScaled(value, Scale, 0));
+    return Currency(platform::roundToTenThousandths(value));
 }
 
 Currency Currency::fromInteger(qint64 whole)
@@ -57,7 +33,7 @@ double Currency::toDouble() const
 
 Currency Currency::plusRounded(double value) const
 {
-    return Currency(roundScaled(value, Scale, m_raw));
+    return Currency(platform::roundToTenThousandths(value, m_raw));
 }
 
 Currency Currency::operator-() const
@@ -118,16 +94,7 @@ Currency parseCurrency(const QString& text)
     return Currency::fromRaw(static_cast<qint64>(raw));
 }
 
-QString formatCurrency(Currency amount)
+QString formatCurrency(Currency amount, platform::MoneyForm form)
 {
-    const qint64 raw = amount.raw();
-    const quint64 magnitude = raw < 0 ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
-    const quint64 cents = (magnitude + 50) / 100;
-
-    QString digits = QString::number(cents / 100);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char('.'));
-    const QString text = QChar(0x20AC) + QLatin1Char(' ') + digits + QLatin1Char(',') +
-                         QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    return raw < 0 && cents != 0 ? QLatin1Char('-') + text : text;
+    return platform::formatTenThousandths(amount.raw(), form);
 }

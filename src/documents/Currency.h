@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/Money.h"
+
 //! A money amount or rate as a signed count of ten-thousandths. Every conversion into it and every
 //! product or quotient rounds once to four decimals, an exact half going to the even neighbour.
 class Currency
@@ -13,7 +15,8 @@ public:
     constexpr Currency() = default;
 
     //! r4 of \a value, judged on the double's exact binary value (1.07125 is stored a little above the
-    //! half and gives 1.0713). Throws std::overflow_error for NaN, infinities and amounts out of range.
+    //! half and gives 1.0713), by platform::roundToTenThousandths(), which the display of stored amounts
+    //! shares. Throws std::overflow_error for NaN, infinities and amounts out of range.
     static Currency fromDouble(double value);
     static Currency fromRaw(qint64 tenThousandths) { return Currency(tenThousandths); }
     static Currency fromInteger(qint64 whole);
@@ -49,6 +52,6 @@ private:
 //! no thousands separators. Throws ErroreConversione naming the text for anything else, the empty text too.
 Currency parseCurrency(const QString& text);
 
-//! "€ 1.234,50": euro sign, thousands dots, decimal comma, two decimals (halves of a cent away from
-//! zero), the same on every machine whatever its locale. Negative amounts read "-€ 12,00".
-QString formatCurrency(Currency amount);
+//! \a amount in \a form, rounded for display as platform::formatTenThousandths() does: "€ 1.234,50" and
+//! "-€ 12,00" in the currency format, "€ -12,00" as the totals strip writes a sum.
+QString formatCurrency(Currency amount, platform::MoneyForm form = platform::MoneyForm::Currency);

@@ -96,9 +96,10 @@ QLabel* titoloPannello(const QString& testo)
     return l;
 }
 
+// The strip writes a sum as the euro sign followed by the signed number, "€ -1.234,50".
 QString euro(const Currency& somma)
 {
-    return formatCurrency(somma);
+    return formatCurrency(somma, platform::MoneyForm::SignedNumber);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "platform/Money.h"
 #include "db/Values.h"
 
 namespace report {
@@ -41,13 +42,13 @@ struct Rounded
     bool zero = true;
 };
 
-// Stored amounts carry four decimals, so the value is rounded to them first: 1.005 is kept in binary as
-// 1.00499999..., and rounding that directly to cents would give 1.00 where the amount means 1.01.
+// Stored amounts carry four decimals, so the value is rounded to them first, as money is: 1.005 is kept in
+// binary as 1.00499999..., and rounding that directly to cents would give 1.00 where the amount means 1.01.
 Rounded roundAway(double magnitude, int decimals)
 {
     Rounded r;
     if (decimals <= 4 && magnitude < 1e14) {
-        const qint64 tenThousandths = std::llround(magnitude * 10000.0);
+        const qint64 tenThousandths = platform::roundToTenThousandths(magnitude);
         qint64 step = 1;
         for (int i = decimals; i < 4; ++i)
             step *= 10;
@@ -133,7 +134,7 @@ QString ValueFormat::apply(const QVariant& value) const
     switch (m_kind) {
     case Kind::Money:
         if (const auto number = toNumber(value))
-            return formatMoney(*number);
+            return platform::formatMoney(*number);
         break;
     case Kind::Number:
         if (const auto number = toNumber(value))
@@ -155,14 +156,6 @@ bool ValueFormat::isZero(const QVariant& value)
 {
     const auto number = toNumber(value);
     return number && *number == 0.0;
-}
-
-QString ValueFormat::formatMoney(double amount)
-{
-    bool zero = true;
-    const QString text = QChar(0x20AC) + QLatin1Char(' ') +
-                         formatMagnitude(std::fabs(amount), QStringLiteral("#,##0.00"), &zero);
-    return amount < 0 && !zero ? QLatin1Char('-') + text : text;
 }
 
 QString ValueFormat::formatNumber(double value, const QString& pattern)

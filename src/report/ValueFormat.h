@@ -5,8 +5,9 @@
 
 namespace report {
 
-//! How a text box shows the values of its placeholders: as they are, as money, with a number pattern or
-//! with a date pattern. Separators are always the Italian ones, whatever the machine's locale.
+//! How a text box shows the values of its placeholders: as they are, as money (the program's currency
+//! format of platform/Money.h, "€ 1.234,50"), with a number pattern or with a date pattern. Separators are
+//! always the Italian ones, whatever the machine's locale.
 class ValueFormat
 {
 public:
@@ -29,9 +30,6 @@ public:
 
     //! True for a number equal to zero (a numeric text too); NULL and other texts are not zero.
     static bool isZero(const QVariant& value);
-    //! "€ 1.234,50": two decimals, thousands dots, decimal comma, halves of a cent away from zero;
-    //! negative amounts read "-€ 12,00".
-    static QString formatMoney(double amount);
     static QString formatNumber(double value, const QString& pattern);
     //! Without a format: whole numbers plainly, others with a decimal comma and no trailing zeros, dates
     //! as dd/MM/yyyy, times as hh:mm, texts unchanged.

@@ -928,7 +928,7 @@ TEST_F(EditorFattura, ALineAmountIsQuantityTimesPriceNegatedInACreditNote)
         const char* testo;
     } casi[] = {
         {TipiDocumento::Fattura, 25, "€ 25,00"},
-        {TipiDocumento::NotaCredito, -25, "€ -25,00"},
+        {TipiDocumento::NotaCredito, -25, "-€ 25,00"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.tipo);
