@@ -64,7 +64,7 @@ QLabel* etichetta(const QString& testo, QWidget* compagno)
     auto* l = new QLabel(testo);
     l->setBuddy(compagno);
     // As wide as the longest caption, so the boxes of every group start at the same place.
-    l->setFixedWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Denominazione")) + 8);
+    l->setFixedWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Codice destinatario")) + 8);
     return l;
 }
 
