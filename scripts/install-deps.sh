@@ -7,7 +7,7 @@ PACKAGES=(
     cmake ninja-build g++ make
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
-    libssl-dev libzip-dev
+    libssl-dev libzip-dev libxml2-dev libxml2-utils
     xdg-utils
     fonts-liberation2 fonts-crosextra-carlito
     libgtest-dev libgmock-dev poppler-utils
