@@ -50,6 +50,15 @@ bool cinqueCifre(const QString& cap)
     return forma.match(cap).hasMatch();
 }
 
+//! An IdFiscaleType element: the country and the code.
+void idFiscale(QXmlStreamWriter& w, const QString& elemento, const QString& paese, const QString& codice)
+{
+    w.writeStartElement(elemento);
+    w.writeTextElement(QStringLiteral("IdPaese"), paese);
+    w.writeTextElement(QStringLiteral("IdCodice"), codice);
+    w.writeEndElement();
+}
+
 //! One DatiRiepilogo: the lines and the cassa of one rate or nature.
 struct Riepilogo
 {
@@ -248,10 +257,7 @@ void Costruttore::intestazione(QXmlStreamWriter& w)
     w.writeStartElement(QStringLiteral("FatturaElettronicaHeader"));
 
     w.writeStartElement(QStringLiteral("DatiTrasmissione"));
-    w.writeStartElement(QStringLiteral("IdTrasmittente"));
-    w.writeTextElement(QStringLiteral("IdPaese"), QStringLiteral("IT"));
-    w.writeTextElement(QStringLiteral("IdCodice"), m_partitaIva);
-    w.writeEndElement();
+    idFiscale(w, QStringLiteral("IdTrasmittente"), QStringLiteral("IT"), m_partitaIva);
     w.writeTextElement(QStringLiteral("ProgressivoInvio"),
                        QString::number(m_progressivo).rightJustified(5, QLatin1Char('0')));
     w.writeTextElement(QStringLiteral("FormatoTrasmissione"), QStringLiteral("FPR12"));
@@ -262,10 +268,7 @@ void Costruttore::intestazione(QXmlStreamWriter& w)
 
     w.writeStartElement(QStringLiteral("CedentePrestatore"));
     w.writeStartElement(QStringLiteral("DatiAnagrafici"));
-    w.writeStartElement(QStringLiteral("IdFiscaleIVA"));
-    w.writeTextElement(QStringLiteral("IdPaese"), QStringLiteral("IT"));
-    w.writeTextElement(QStringLiteral("IdCodice"), m_partitaIva);
-    w.writeEndElement();
+    idFiscale(w, QStringLiteral("IdFiscaleIVA"), QStringLiteral("IT"), m_partitaIva);
     const QString cfAzienda = codice(impostazione(I::CFISCALE));
     if (!cfAzienda.isEmpty())
         w.writeTextElement(QStringLiteral("CodiceFiscale"), cfAzienda);
@@ -306,12 +309,8 @@ void Costruttore::intestazione(QXmlStreamWriter& w)
     w.writeStartElement(QStringLiteral("DatiAnagrafici"));
     const QString piva = codice(fattura(C::PIVA));
     const QString cf = codice(fattura(C::CFISCALE));
-    if (!piva.isEmpty() || m_estero) {
-        w.writeStartElement(QStringLiteral("IdFiscaleIVA"));
-        w.writeTextElement(QStringLiteral("IdPaese"), m_d.nazione);
-        w.writeTextElement(QStringLiteral("IdCodice"), piva.isEmpty() ? cf : piva);
-        w.writeEndElement();
-    }
+    if (!piva.isEmpty() || m_estero)
+        idFiscale(w, QStringLiteral("IdFiscaleIVA"), m_d.nazione, piva.isEmpty() ? cf : piva);
     if (!cf.isEmpty() && !m_estero)
         w.writeTextElement(QStringLiteral("CodiceFiscale"), cf);
     w.writeStartElement(QStringLiteral("Anagrafica"));
