@@ -21,6 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/UpperCase.h"
 #include "ui/WindowKeys.h"
 
 #include "app/Colonne.h"
@@ -38,19 +39,6 @@ constexpr int kBordo = 3;
 constexpr int kSpaziatura = 8;
 
 //! Turns every letter of a fiscal code into upper case as it is typed.
-class Maiuscole final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& testo, int&) const override
-    {
-        for (QChar& c : testo)
-            c = c.toUpper();
-        return Acceptable;
-    }
-};
-
 QLineEdit* casella(const QString& nome, int lunghezza)
 {
     auto* e = new QLineEdit;
@@ -109,7 +97,7 @@ void TFCliente::creaControlli()
     ECF = casella(QStringLiteral("ECF"), 16);
     EPiva = casella(QStringLiteral("EPiva"), 11);
     for (QLineEdit* codice : {ECF, EPiva})
-        codice->setValidator(new Maiuscole(codice));
+        codice->setValidator(new ui::UpperCaseValidator(codice));
     EIndirizzo = casella(QStringLiteral("EIndirizzo"), 250);
     ECitta = casella(QStringLiteral("ECitta"), 250);
     ECap = casella(QStringLiteral("ECap"), 5);
@@ -123,7 +111,7 @@ void TFCliente::creaControlli()
     EPec = casella(QStringLiteral("EPec"), 250);
     ENazione = casella(QStringLiteral("ENazione"), 2);
     for (QLineEdit* codice : {ECodiceDestinatario, ENazione})
-        codice->setValidator(new Maiuscole(codice));
+        codice->setValidator(new ui::UpperCaseValidator(codice));
     MNote = new QPlainTextEdit;
     MNote->setObjectName(QStringLiteral("MNote"));
     MNote->setTabChangesFocus(true);

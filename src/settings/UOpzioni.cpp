@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -31,6 +33,7 @@
 #include "ui/DigitsOnly.h"
 #include "ui/FieldBinder.h"
 #include "ui/Guard.h"
+#include "ui/UpperCase.h"
 #include "ui/WindowKeys.h"
 
 #include "app/Colonne.h"
@@ -50,17 +53,6 @@ const QString NotaNote = QStringLiteral(
     "Da questa finestra è possibile impostare il testo predefinito del campo note presente nei documenti");
 
 //! Turns what is typed into capitals, as codici fiscali and partite IVA are written.
-class Maiuscole final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 QLineEdit* casella(const char* nome, int lunghezza)
 {
     auto* e = new QLineEdit;
@@ -132,6 +124,7 @@ TFOpzioni::TFOpzioni(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     PCOpzioni->addTab(creaNotePredefinite(), QStringLiteral("Impostazioni predefinite"));
     PCOpzioni->addTab(creaBackup(), QStringLiteral("Backup"));
     PCOpzioni->addTab(creaStampa(), QStringLiteral("Stampa"));
+    PCOpzioni->addTab(creaFatturaElettronica(), QStringLiteral("Fattura elettronica"));
     principale->addWidget(PCOpzioni, 1);
 
     auto* barra = new QHBoxLayout;
@@ -191,8 +184,8 @@ QWidget* TFOpzioni::creaDatiAnagrafici()
     EPiva = casella("EPiva", 11);
     for (QLineEdit* e : {EDenominazione, ECF, EPiva})
         obbligatoria(e);
-    ECF->setValidator(new Maiuscole(ECF));
-    EPiva->setValidator(new Maiuscole(EPiva));
+    ECF->setValidator(new ui::UpperCaseValidator(ECF));
+    EPiva->setValidator(new ui::UpperCaseValidator(EPiva));
     auto* dati = new QGridLayout;
     dati->addWidget(ui::captionLabel(QStringLiteral("Denominazione"), EDenominazione), 0, 0);
     dati->addWidget(EDenominazione, 0, 1, 1, 3);
@@ -399,6 +392,81 @@ QWidget* TFOpzioni::creaBackup()
     return pagina;
 }
 
+QWidget* TFOpzioni::creaFatturaElettronica()
+{
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("TSFatturaElettronica"));
+    auto* v = new QVBoxLayout(pagina);
+    v->addWidget(nota(QStringLiteral("Dati del cedente usati nel file XML della fattura elettronica.")));
+    auto* g = new QGridLayout;
+
+    // The lists show names; the row keeps the codes the e-invoice carries.
+    const auto codici = [](const char* nome, const QList<QPair<QString, QString>>& voci) {
+        auto* c = new QComboBox;
+        c->setObjectName(QString::fromLatin1(nome));
+        for (const auto& [codice, testo] : voci)
+            c->addItem(codice + QStringLiteral(" - ") + testo, codice);
+        return c;
+    };
+    CBRegimeFiscale =
+        codici("CBRegimeFiscale", {{QStringLiteral("RF01"), QStringLiteral("Ordinario")},
+                                   {QStringLiteral("RF02"), QStringLiteral("Contribuenti minimi")},
+                                   {QStringLiteral("RF19"), QStringLiteral("Regime forfettario")}});
+    CBTipoRitenuta =
+        codici("CBTipoRitenuta", {{QStringLiteral("RT01"), QStringLiteral("Persona fisica")},
+                                  {QStringLiteral("RT02"), QStringLiteral("Persona giuridica")}});
+    ECausalePagamento = casella("ECausalePagamento", 2);
+    EIban = casella("EIban", 34);
+    EProgressivoInvio = casella("EProgressivoInvio", 9);
+    for (QLineEdit* codice : {ECausalePagamento, EIban})
+        codice->setValidator(new ui::UpperCaseValidator(codice));
+    EProgressivoInvio->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EProgressivoInvio));
+
+    g->addWidget(ui::captionLabel(QStringLiteral("Regime fiscale"), CBRegimeFiscale), 0, 0);
+    g->addWidget(CBRegimeFiscale, 0, 1);
+    g->addWidget(ui::captionLabel(QStringLiteral("Tipo ritenuta"), CBTipoRitenuta), 1, 0);
+    g->addWidget(CBTipoRitenuta, 1, 1);
+    g->addWidget(ui::captionLabel(QStringLiteral("Causale pagamento ritenuta"), ECausalePagamento), 2, 0);
+    g->addWidget(ECausalePagamento, 2, 1, Qt::AlignLeft);
+    g->addWidget(ui::captionLabel(QStringLiteral("IBAN"), EIban), 3, 0);
+    g->addWidget(EIban, 3, 1);
+    g->addWidget(ui::captionLabel(QStringLiteral("Ultimo progressivo di invio"), EProgressivoInvio), 4, 0);
+    g->addWidget(EProgressivoInvio, 4, 1, Qt::AlignLeft);
+    ECausalePagamento->setFixedWidth(50);
+    EProgressivoInvio->setFixedWidth(100);
+    g->setColumnStretch(1, 1);
+    v->addLayout(g);
+    v->addStretch(1);
+
+    for (QComboBox* lista : {CBRegimeFiscale, CBTipoRitenuta}) {
+        // Any way of choosing (mouse, keys, a screen reader) changes the row alike.
+        connect(lista, &QComboBox::currentIndexChanged, this, [this, lista] {
+            if (m_mostraCodici)
+                return;
+            db::Dataset& o = m_dm.TOpzioni;
+            o.edit();
+            o.setValue(lista == CBRegimeFiscale ? O::REGIME_FISCALE : O::TIPO_RITENUTA, lista->currentData());
+            segnaModifica();
+        });
+    }
+    return pagina;
+}
+
+void TFOpzioni::mostraCodiciFatturaElettronica()
+{
+    m_mostraCodici = true;
+    const auto mostra = [this](QComboBox* lista, const QString& campo, const QString& predefinito) {
+        QString codice = m_dm.TOpzioni.value(campo).toString();
+        if (codice.isEmpty())
+            codice = predefinito;
+        lista->setCurrentIndex(std::max(0, lista->findData(codice)));
+    };
+    mostra(CBRegimeFiscale, O::REGIME_FISCALE, QStringLiteral("RF01"));
+    mostra(CBTipoRitenuta, O::TIPO_RITENUTA, QStringLiteral("RT01"));
+    m_mostraCodici = false;
+}
+
 QWidget* TFOpzioni::creaStampa()
 {
     auto* pagina = new QWidget;
@@ -541,6 +609,9 @@ void TFOpzioni::collegaDati()
     m_binder->bind(CBIva, O::IVAPREDEFINITA);
     for (int i = 0; i < 5; ++i)
         m_binder->bind(MNote[i], QStringLiteral("NOTE_DOC%1").arg(i));
+    m_binder->bind(ECausalePagamento, O::CAUSALE_PAGAMENTO);
+    m_binder->bind(EIban, O::IBAN);
+    m_binder->bind(EProgressivoInvio, O::PROGRESSIVO_INVIO, Kind::Integer);
 
     // The two "Predefinito" boxes and the default lists are kept with the row but do not count as a
     // change: closing without "Salva" drops them without asking.
@@ -595,6 +666,7 @@ void TFOpzioni::FormShow()
     ETrattenutaPersonalizzata->setEnabled(RBTrattenutaPersonalizzata->isChecked());
     aggiornaIntestazione();
     aggiornaDidascalieNote();
+    mostraCodiciFatturaElettronica();
     m_invariato = true;
 }
 

@@ -71,6 +71,9 @@ private:
     QWidget* creaNotePredefinite();
     QWidget* creaBackup();
     QWidget* creaStampa();
+    QWidget* creaFatturaElettronica();
+    //! Shows the stored codes in the e-invoice tab's lists.
+    void mostraCodiciFatturaElettronica();
     void collegaDati();
 
     //! The radio buttons and what they enable, from the stored row.
@@ -96,6 +99,8 @@ private:
     bool m_terminaProgramma = false;
     bool m_chiusuraConsentita = false;
     bool m_ripristinato = false;
+    //! True while the e-invoice lists are set from the row, which is no change of the user's.
+    bool m_mostraCodici = false;
 
     QTabWidget* PCOpzioni = nullptr;
     QWidget* TSDatiAnagrafici = nullptr;
@@ -161,6 +166,11 @@ private:
     QLineEdit* EInferiore = nullptr;
     QLineEdit* ESinistro = nullptr;
     QLineEdit* EDestro = nullptr;
+    QComboBox* CBRegimeFiscale = nullptr;
+    QComboBox* CBTipoRitenuta = nullptr;
+    QLineEdit* ECausalePagamento = nullptr;
+    QLineEdit* EIban = nullptr;
+    QLineEdit* EProgressivoInvio = nullptr;
     QButtonGroup* m_report = nullptr;
 
     QPushButton* BAnnulla = nullptr;

@@ -29,6 +29,7 @@
 
 #include "support/ScriptedDialogs.h"
 #include "support/SqlDiretto.h"
+#include "support/StampaQt.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -58,7 +59,8 @@ public:
     QVariant letto(const QString& sql) { return SqlDiretto::leggi(dm().Database, sql); }
     QVariant impostazione(const char* campo)
     {
-        return letto(QStringLiteral("SELECT %1 FROM TIMPOSTAZIONI WHERE ID = 1").arg(QString::fromLatin1(campo)));
+        return letto(
+            QStringLiteral("SELECT %1 FROM TIMPOSTAZIONI WHERE ID = 1").arg(QString::fromLatin1(campo)));
     }
     testing::AssertionResult imposta(const QString& assegnazioni)
     {
@@ -140,8 +142,9 @@ TEST_F(Opzioni, OpensOnTheFirstTabWithTheTabsInOrder)
     QStringList titoli;
     for (int i = 0; i < schede->count(); ++i)
         titoli << schede->tabText(i);
-    EXPECT_EQ(titoli, (QStringList{"Dati Anagrafici", "Profilo Fatturazione", "Mod. Pagamento", "Suffissi Numerazioni",
-                                   "Impostazioni predefinite", "Backup", "Stampa"}));
+    EXPECT_EQ(titoli, (QStringList{"Dati Anagrafici", "Profilo Fatturazione", "Mod. Pagamento",
+                                   "Suffissi Numerazioni", "Impostazioni predefinite", "Backup", "Stampa",
+                                   "Fattura elettronica"}));
     EXPECT_EQ(schede->currentIndex(), 0);
     EXPECT_EQ(finestra().windowTitle(), QStringLiteral("Impostazioni"));
     EXPECT_TRUE(finestra().invariato());
@@ -162,8 +165,11 @@ TEST_F(Opzioni, CountedAndNotCountedChanges)
         {"company name", [](Opzioni& t) { t.scrivi("EDenominazione", QStringLiteral("X")); }, true},
         {"surcharge rate", [](Opzioni& t) { t.scrivi("CBRivalsa", QStringLiteral("3")); }, true},
         {"VAT rate", [](Opzioni& t) { t.scrivi("CBIva", QStringLiteral("10")); }, true},
-        {"second withholding base", [](Opzioni& t) { t.scrivi("CBImponibileTrattenuta", QStringLiteral("75")); }, true},
-        {"a note", [](Opzioni& t) { QTest::keyClicks(t.controllo<QPlainTextEdit>("MNoteDoc3"), QStringLiteral("n")); }, true},
+        {"second withholding base",
+         [](Opzioni& t) { t.scrivi("CBImponibileTrattenuta", QStringLiteral("75")); }, true},
+        {"a note",
+         [](Opzioni& t) { QTest::keyClicks(t.controllo<QPlainTextEdit>("MNoteDoc3"), QStringLiteral("n")); },
+         true},
         {"surcharge in the withholding", [](Opzioni& t) { t.clic("CBRivalsaRitenuta"); }, true},
         {"surcharge exempt", [](Opzioni& t) { t.clic("CBRivalsaEsenteIva"); }, true},
         {"custom surcharge label radio", [](Opzioni& t) { t.clic("RBRivalsaPersonalizzata"); }, true},
@@ -206,17 +212,28 @@ TEST_F(Opzioni, RadiosComeFromTheStoredRow)
         const char* selezionati[5];
         bool personalizzatoAttivo;
     } casi[] = {
-        {"all NULL", "RIVALSA_DICITURA = NULL, TRATTENUTA_DICITURA = NULL, TIPOSTAMPA = NULL, TIPODOC = 0, "
-                     "TIPO_REPORT = NULL",
-         false, {"RBRivalsa", "RBTrattenuta", "RBSAutomatica", "RBFattura", "RBClassico"}, false},
-        {"letterhead paper", "TIPOSTAMPA = 1, TIPO_REPORT = 1", false,
-         {"RBRivalsa", "RBTrattenuta", "RBNessunaIntestazione", "RBFattura", "RBDettagliata"}, false},
-        {"custom everything, custom template missing",
-         "RIVALSA_DICITURA = 1, TRATTENUTA_DICITURA = 1, TIPODOC = 1, TIPO_REPORT = 2", false,
-         {"RBRivalsaPersonalizzata", "RBTrattenutaPersonalizzata", "RBSAutomatica", "RBParcella", "RBPersonalizzato"},
+        {"all NULL",
+         "RIVALSA_DICITURA = NULL, TRATTENUTA_DICITURA = NULL, TIPOSTAMPA = NULL, TIPODOC = 0, "
+         "TIPO_REPORT = NULL",
+         false,
+         {"RBRivalsa", "RBTrattenuta", "RBSAutomatica", "RBFattura", "RBClassico"},
          false},
-        {"custom template present", "TIPO_REPORT = 2", true,
-         {"RBRivalsa", "RBTrattenuta", "RBSAutomatica", "RBFattura", "RBPersonalizzato"}, true},
+        {"letterhead paper",
+         "TIPOSTAMPA = 1, TIPO_REPORT = 1",
+         false,
+         {"RBRivalsa", "RBTrattenuta", "RBNessunaIntestazione", "RBFattura", "RBDettagliata"},
+         false},
+        {"custom everything, custom template missing",
+         "RIVALSA_DICITURA = 1, TRATTENUTA_DICITURA = 1, TIPODOC = 1, TIPO_REPORT = 2",
+         false,
+         {"RBRivalsaPersonalizzata", "RBTrattenutaPersonalizzata", "RBSAutomatica", "RBParcella",
+          "RBPersonalizzato"},
+         false},
+        {"custom template present",
+         "TIPO_REPORT = 2",
+         true,
+         {"RBRivalsa", "RBTrattenuta", "RBSAutomatica", "RBFattura", "RBPersonalizzato"},
+         true},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -288,7 +305,8 @@ TEST_F(Opzioni, SaveChecksTheCompanyNameAndOneOfTheTwoCodes)
             EXPECT_FALSE(finestra().isVisible());
             EXPECT_TRUE(impostazione("RAGIONE_SOCIALE").isNull());
         } else {
-            EXPECT_TRUE(dialogs().shown().isEmpty()) << dialogs().shown().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(dialogs().shown().isEmpty())
+                << dialogs().shown().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(finestra().isVisible());
             EXPECT_EQ(impostazione("RAGIONE_SOCIALE").toString(), QStringLiteral("Studio Neri"));
             EXPECT_EQ(impostazione("CFISCALE").toString(), QString::fromLatin1(c.cf).toUpper());
@@ -325,6 +343,38 @@ TEST_F(Opzioni, SavingWritesTheRadiosAndTheNotesCaptionsFollowTheStoredMode)
     EXPECT_EQ(note->tabText(0), QStringLiteral("Parcella"));
     EXPECT_EQ(note->tabText(1), QStringLiteral("Preannuncio di Parcella"));
     finestra().close();
+}
+
+TEST_F(Opzioni, ElectronicInvoiceTabShowsAndStoresTheCodes)
+{
+    azienda();
+    ASSERT_TRUE(imposta(QStringLiteral(
+        "REGIME_FISCALE = 'RF19', TIPO_RITENUTA = NULL, IBAN = 'IT60X0542811101000000123456'")));
+    apri();
+    auto* regime = controllo<QComboBox>("CBRegimeFiscale");
+    auto* ritenuta = controllo<QComboBox>("CBTipoRitenuta");
+    ASSERT_TRUE(regime && ritenuta);
+    EXPECT_EQ(regime->currentData().toString(), QStringLiteral("RF19"));
+    EXPECT_EQ(regime->currentText(), QStringLiteral("RF19 - Regime forfettario"));
+    EXPECT_EQ(ritenuta->currentData().toString(), QStringLiteral("RT01"))
+        << "an empty code reads as the default";
+    EXPECT_EQ(controllo<QLineEdit>("EIban")->text(), QStringLiteral("IT60X0542811101000000123456"));
+    EXPECT_TRUE(finestra().invariato()) << "showing the stored codes is no change";
+
+    // Chosen through the keyboard, as through the accessibility bus: the current index changes.
+    mostra(ritenuta);
+    ritenuta->setFocus();
+    QTest::keyClick(ritenuta, Qt::Key_Down);
+    EXPECT_FALSE(finestra().invariato());
+    regime->setCurrentIndex(regime->findData(QStringLiteral("RF01")));
+    scrivi("ECausalePagamento", QStringLiteral("m"));
+    scrivi("EProgressivoInvio", QStringLiteral("12x"));
+    clic("BSalva");
+
+    EXPECT_EQ(impostazione("REGIME_FISCALE").toString(), QStringLiteral("RF01"));
+    EXPECT_EQ(impostazione("TIPO_RITENUTA").toString(), QStringLiteral("RT02"));
+    EXPECT_EQ(impostazione("CAUSALE_PAGAMENTO").toString(), QStringLiteral("M"));
+    EXPECT_EQ(impostazione("PROGRESSIVO_INVIO").toInt(), 12);
 }
 
 TEST_F(Opzioni, TheDefaultVatBoxTakesNoLetterAndNoBackspace)
@@ -387,7 +437,8 @@ TEST_F(Opzioni, FirstStart)
          },
          true},
         {"Escape on an untouched window goes on",
-         [](Opzioni& t) { QTest::keyClick(t.controllo<QLineEdit>("EDenominazione"), Qt::Key_Escape); }, false},
+         [](Opzioni& t) { QTest::keyClick(t.controllo<QLineEdit>("EDenominazione"), Qt::Key_Escape); },
+         false},
         {"a save goes on",
          [](Opzioni& t) {
              t.scrivi("EDenominazione", QStringLiteral("Studio Neri"));
@@ -448,7 +499,8 @@ TEST_F(Opzioni, LogoIsLoadedAndDeleted)
 TEST_F(Opzioni, APasswordChangedByAnotherTransactionIsNeitherLostNorAConflict)
 {
     azienda();
-    ASSERT_TRUE(SqlDiretto::esegui(dm().Database, QStringLiteral("UPDATE TIMPOSTAZIONI SET PSW = 'nuova' WHERE ID = 1")));
+    ASSERT_TRUE(SqlDiretto::esegui(dm().Database,
+                                   QStringLiteral("UPDATE TIMPOSTAZIONI SET PSW = 'nuova' WHERE ID = 1")));
     apri();
     scrivi("ECitta", QStringLiteral("Lucca"));
     clic("BSalva");
