@@ -661,6 +661,18 @@ void TFMain::showEvent(QShowEvent* event)
     ui::guard(m_dialogs, [this] { FormShow(); });
 }
 
+QList<QPair<ui::DBGrid*, QString>> TFMain::griglieConLayout() const
+{
+    // The grids whose layout is kept in the layout file, each under its section, in the order of writing.
+    return {
+        {m_paginaClienti->DBGClienti(), QStringLiteral("dbgridclienti")},
+        {m_paginaArticoli->griglia(), QStringLiteral("dbgridarticoli")},
+        {DBGridFatture, QStringLiteral("dbgridfatture")},
+        {DBGDocumentiRecenti, QStringLiteral("dbgridochome")},
+        {PPromemoria->griglia(), QStringLiteral("dbgripromemoria")},
+    };
+}
+
 QString TFMain::fileLayout() const
 {
     return m_dm.cartellaProgramma() + QStringLiteral("/dbgrid");
@@ -683,11 +695,8 @@ void TFMain::FormShow()
     else
         WebBrowser1->clear();
     // 3. The layouts of the five grids.
-    m_paginaClienti->DBGClienti()->restoreLayout(fileLayout(), QStringLiteral("dbgridclienti"));
-    m_paginaArticoli->griglia()->restoreLayout(fileLayout(), QStringLiteral("dbgridarticoli"));
-    DBGridFatture->restoreLayout(fileLayout(), QStringLiteral("dbgridfatture"));
-    DBGDocumentiRecenti->restoreLayout(fileLayout(), QStringLiteral("dbgridochome"));
-    PPromemoria->griglia()->restoreLayout(fileLayout(), QStringLiteral("dbgripromemoria"));
+    for (const auto& [griglia, sezione] : griglieConLayout())
+        griglia->restoreLayout(fileLayout(), sezione);
     // 4. The first start asks for the company data.
     if (m_dm.TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString().isEmpty() && apriImpostazioni) {
         if (!apriImpostazioni(true)) {
@@ -713,13 +722,7 @@ void TFMain::closeEvent(QCloseEvent* event)
 
 void TFMain::FormClose()
 {
-    const QList<QPair<ui::DBGrid*, QString>> griglie = {
-        {m_paginaClienti->DBGClienti(), QStringLiteral("dbgridclienti")},
-        {m_paginaArticoli->griglia(), QStringLiteral("dbgridarticoli")},
-        {DBGridFatture, QStringLiteral("dbgridfatture")},
-        {DBGDocumentiRecenti, QStringLiteral("dbgridochome")},
-        {PPromemoria->griglia(), QStringLiteral("dbgripromemoria")},
-    };
+    const QList<QPair<ui::DBGrid*, QString>> griglie = griglieConLayout();
     for (int i = 0; i < griglie.size(); ++i) {
         griglie[i].first->storeLayout(fileLayout(), griglie[i].second);
         // The first four writes are followed by a short pause.

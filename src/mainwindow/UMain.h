@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 
 #include "db/Dataset.h"
 
@@ -82,6 +84,7 @@ public:
     void FormClose();
 
     //! The file of the grid layouts.
+    QList<QPair<ui::DBGrid*, QString>> griglieConLayout() const;
     QString fileLayout() const;
     //! Period of the document list.
     ui::DateEdit* inizioPeriodo() const { return DTStartF; }
