@@ -87,8 +87,10 @@ Totali filtraAMano(const QString& testo)
         imposta = imposta + Currency::fromDouble(riga.at(iImposta).toDouble());
         importo = importo + Currency::fromDouble(riga.at(iImporto).toDouble());
     }
-    return {QLocale(QLocale::Italian, QLocale::Italy).toString(numero), formatCurrency(imponibile),
-            formatCurrency(imposta), formatCurrency(importo)};
+    return {QLocale(QLocale::Italian, QLocale::Italy).toString(numero),
+            formatCurrency(imponibile, platform::MoneyForm::SignedNumber),
+            formatCurrency(imposta, platform::MoneyForm::SignedNumber),
+            formatCurrency(importo, platform::MoneyForm::SignedNumber)};
 }
 
 void BM_TastoRicerca(benchmark::State& state)

@@ -32,14 +32,6 @@ Int128 divideHalfEven(Int128 numerator, Int128 denominator, Int128 offset)
     return roundFloored(offset + quotient, remainder, denominator);
 }
 
-Int128 shiftHalfEven(Int128 numerator, int shift, Int128 offset)
-{
-    // Right shift of a negative value floors in C++20, as the division above does by hand.
-    const Int128 quotient = numerator >> shift;
-    const Int128 remainder = numerator - (quotient << shift);
-    return roundFloored(offset + quotient, remainder, Int128(1) << shift);
-}
-
 qint64 narrowToInt64(Int128 value)
 {
     if (value > std::numeric_limits<qint64>::max() || value < std::numeric_limits<qint64>::min())

@@ -10,8 +10,5 @@ __extension__ typedef __int128 Int128;
 //! once. Throws std::domain_error when \a denominator is zero.
 Int128 divideHalfEven(Int128 numerator, Int128 denominator, Int128 offset = 0);
 
-//! The same rounding for a denominator of 2^\a shift (0 < shift < 127), done with shifts.
-Int128 shiftHalfEven(Int128 numerator, int shift, Int128 offset = 0);
-
 //! \a value as a 64-bit count; throws std::overflow_error when it does not fit.
 qint64 narrowToInt64(Int128 value);

@@ -573,8 +573,6 @@ void TFMain::collegaEditor(TFFattura& editor)
         generato.NuovoDocumento = false;
         apriEditor(generato, rnd, TipiDocumento::Fattura);
     };
-    if (preparaEditor)
-        preparaEditor(editor);
 }
 
 QWidget* TFMain::creaStriscia()

@@ -49,8 +49,6 @@ public:
     //! Opens the editor on a document; by default ApriDocumento, which shows it modally. Tests put
     //! their own steps here.
     std::function<void(TFFattura& editor, const QString& rnd, int tipo)> apriEditor;
-    //! Prepares an editor made by this window (to hand it the windows it opens).
-    std::function<void(TFFattura& editor)> preparaEditor;
     //! The settings window; \a primoAvvio is its first-start mode. Returns false when the program must end.
     std::function<bool(bool primoAvvio)> apriImpostazioni;
     //! The update check on demand and the about window.

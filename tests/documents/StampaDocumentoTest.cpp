@@ -13,20 +13,10 @@
 #include "report/PreviewDialog.h"
 
 #include "documents/EditorFixture.h"
+#include "support/PostaRegistrata.h"
 #include "support/PdfText.h"
 
 namespace {
-
-class PostaEditore final : public platform::MailClient
-{
-public:
-    int send(const platform::MailMessage& message) override
-    {
-        inviati << message;
-        return 0;
-    }
-    QList<platform::MailMessage> inviati;
-};
 
 class DocumentoEditore : public EditorFixture
 {
@@ -39,7 +29,7 @@ TEST_F(DocumentoEditore, PrintOrEmailWithoutLinesShowsOnlyTheValidationMessage)
         SCOPED_TRACE(tasto == Qt::Key_F12 ? "F12" : "F11");
         dialogs().clear();
         apri(0, documento(numero++, QDate::currentDate()));
-        PostaEditore posta;
+        PostaRegistrata posta;
         editor().clientPosta = &posta;
         auto* elimina = controllo<QPushButton>("BEliminaRiga");
         ASSERT_NE(elimina, nullptr);
@@ -93,7 +83,8 @@ TEST_F(DocumentoEditore, MissingCustomerTemplateThenSaveStores)
     note->setFocus();
     QTest::keyClicks(note, "Dopo");
     QTest::keyClick(&editor(), Qt::Key_F12);
-    EXPECT_EQ(dialogs().shown(), QStringList{"Attenzione. Il report di stampa selezionato non è dispobinibile"});
+    EXPECT_EQ(dialogs().shown(),
+              QStringList{"Attenzione. Il report di stampa selezionato non è dispobinibile"});
     EXPECT_FALSE(stato().StampaInCorso);
     EXPECT_EQ(conta(QStringLiteral("TFATTURE WHERE NOTE = 'Dopo'")), 0);
     QTest::keyClick(&editor(), Qt::Key_F10);
@@ -126,7 +117,7 @@ TEST_F(DocumentoEditore, F11SendsThePdf)
 {
     ASSERT_TRUE(impostazioni("TIPO_REPORT = 3"));
     apri(3, documento(15, QDate(2013, 3, 5), 3));
-    PostaEditore posta;
+    PostaRegistrata posta;
     editor().clientPosta = &posta;
     QTest::keyClick(&editor(), Qt::Key_F11);
     ASSERT_EQ(posta.inviati.size(), 1) << dialogs().shown().join("|").toStdString();

@@ -19,6 +19,7 @@
 #include "documents/UFattura.h"
 #include "mainwindow/UMain.h"
 
+#include "support/PostaRegistrata.h"
 #include "support/PdfText.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SqlDiretto.h"
@@ -27,17 +28,6 @@
 namespace {
 
 //! Keeps the message instead of opening a mail client.
-class PostaRegistrata final : public platform::MailClient
-{
-public:
-    int send(const platform::MailMessage& message) override
-    {
-        inviati << message;
-        return 0;
-    }
-    QList<platform::MailMessage> inviati;
-};
-
 // A credit note (its line priced as usual, every total negative) whose total, -1098.915, is stored as a
 // double a hair under its half cent: rounded straight to cents it would read 1.098,91, while the money
 // computed from it (ten-thousandths, then cents) reads 1.098,92.

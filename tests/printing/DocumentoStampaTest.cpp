@@ -24,6 +24,7 @@
 
 #include "printing/ReportDocumento.h"
 
+#include "support/PostaRegistrata.h"
 #include "support/PdfText.h"
 #include "support/SqlDiretto.h"
 #include "support/ScriptedDialogs.h"
@@ -53,17 +54,6 @@ struct Documento
 };
 
 //! Takes the message instead of opening a mail client.
-class PostaRegistrata final : public platform::MailClient
-{
-public:
-    int send(const platform::MailMessage& message) override
-    {
-        inviati << message;
-        return 0;
-    }
-    QList<platform::MailMessage> inviati;
-};
-
 QByteArray logoPng()
 {
     QImage logo(490, 320, QImage::Format_RGB32);
@@ -91,13 +81,14 @@ protected:
     void SetUp() override
     {
         for (const char* file : {"rep_1.ffr", "rep_2.ffr"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(BREVORA_SOURCE_DIR "/templates/") + QString::fromLatin1(file),
-                                    m_cartella.file(QString::fromLatin1(file))));
-        ASSERT_TRUE(impostazioni(
-            QStringLiteral("RAGIONE_SOCIALE = 'Studio Rossi S.r.l.', INDIRIZZO = 'Via Garibaldi 12', CAP = '20121', "
-                           "CITTA = 'Milano', PROVINCIA = 'MI', CFISCALE = '09876543210', PIVA = '09876543210', "
-                           "TEL1 = '02 1234567', EMAIL = 'info@studiorossi.it', WEB = 'www.studiorossi.it', "
-                           "TIPO_REPORT = 1, TIPOSTAMPA = 0, TIPODOC = 0")));
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(BREVORA_SOURCE_DIR "/templates/") + QString::fromLatin1(file),
+                            m_cartella.file(QString::fromLatin1(file))));
+        ASSERT_TRUE(impostazioni(QStringLiteral(
+            "RAGIONE_SOCIALE = 'Studio Rossi S.r.l.', INDIRIZZO = 'Via Garibaldi 12', CAP = '20121', "
+            "CITTA = 'Milano', PROVINCIA = 'MI', CFISCALE = '09876543210', PIVA = '09876543210', "
+            "TEL1 = '02 1234567', EMAIL = 'info@studiorossi.it', WEB = 'www.studiorossi.it', "
+            "TIPO_REPORT = 1, TIPOSTAMPA = 0, TIPODOC = 0")));
     }
 
     void TearDown() override { EXPECT_TRUE(m_dialogs.allAnswersUsed()); }
@@ -120,8 +111,9 @@ protected:
 
     int cliente(const QString& email)
     {
-        EXPECT_TRUE(esegui(QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE, EMAIL) VALUES ('Bianchi Snc', :EMAIL)"),
-                           {{"EMAIL", email.isEmpty() ? QVariant() : QVariant(email)}}));
+        EXPECT_TRUE(esegui(
+            QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE, EMAIL) VALUES ('Bianchi Snc', :EMAIL)"),
+            {{"EMAIL", email.isEmpty() ? QVariant() : QVariant(email)}}));
         return letto(QStringLiteral("SELECT MAX(ID) FROM TCLIENTI")).toInt();
     }
 
@@ -168,13 +160,15 @@ protected:
                                .arg(colonne.join(QStringLiteral(", ")), colonne.join(QStringLiteral(", :"))),
                            riga));
         for (const Riga& r : d.righe) {
-            ASSERT_TRUE(esegui(QStringLiteral("INSERT INTO TDETTFATTURE (RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, "
-                                              "IMPORTO_NETTO) VALUES (:RND, :CODICE, :DESCRIZIONE, :QTA, :IMPORTO, :IMPORTO)"),
-                               {{"RND", rnd},
-                                {"CODICE", r.codice.isEmpty() ? QVariant() : QVariant(r.codice)},
-                                {"DESCRIZIONE", r.descrizione},
-                                {"QTA", r.qta},
-                                {"IMPORTO", r.prezzo}}));
+            ASSERT_TRUE(
+                esegui(QStringLiteral(
+                           "INSERT INTO TDETTFATTURE (RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, "
+                           "IMPORTO_NETTO) VALUES (:RND, :CODICE, :DESCRIZIONE, :QTA, :IMPORTO, :IMPORTO)"),
+                       {{"RND", rnd},
+                        {"CODICE", r.codice.isEmpty() ? QVariant() : QVariant(r.codice)},
+                        {"DESCRIZIONE", r.descrizione},
+                        {"QTA", r.qta},
+                        {"IMPORTO", r.prezzo}}));
         }
 
         m_righe.reset();
@@ -183,20 +177,23 @@ protected:
         db::Dataset::Options opzioniDocumento;
         opzioniDocumento.autoCommit = false;
         opzioniDocumento.emptyAsNull = false;
-        m_documento = std::make_unique<db::Dataset>(*m_transazione, QStringLiteral("SELECT * FROM TFATTURE WHERE RND = :RND"),
+        m_documento = std::make_unique<db::Dataset>(*m_transazione,
+                                                    QStringLiteral("SELECT * FROM TFATTURE WHERE RND = :RND"),
                                                     QStringLiteral("TFATTURE"), opzioniDocumento);
         db::Dataset::Options opzioniRighe;
         opzioniRighe.autoCommit = false;
         m_righe = std::make_unique<db::Dataset>(
             *m_transazione,
-            QStringLiteral("SELECT ID, ID_ARTICOLO, RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, IMPORTO_NETTO "
-                           "FROM TDETTFATTURE WHERE RND_FATTURA = :RNDFT"),
+            QStringLiteral(
+                "SELECT ID, ID_ARTICOLO, RND_FATTURA, CODICE, DESCRIZIONE, QTA, IMPORTO, IMPORTO_NETTO "
+                "FROM TDETTFATTURE WHERE RND_FATTURA = :RNDFT"),
             QStringLiteral("TDETTFATTURE"), opzioniRighe);
         m_righe->addCalculatedField(QStringLiteral("lkp_codice"));
         m_righe->addCalculatedField(QStringLiteral("CLC_IMPORTO"));
         m_righe->onCalcFields = [this](db::Dataset::Record& r) {
             r.setValue(QStringLiteral("lkp_codice"), r.value(QStringLiteral("CODICE")));
-            const double importo = r.value(QStringLiteral("QTA")).toDouble() * r.value(QStringLiteral("IMPORTO")).toDouble();
+            const double importo =
+                r.value(QStringLiteral("QTA")).toDouble() * r.value(QStringLiteral("IMPORTO")).toDouble();
             r.setValue(QStringLiteral("CLC_IMPORTO"),
                        m_tipo == TipiDocumento::NotaCredito ? -importo : importo);
         };
@@ -255,9 +252,11 @@ protected:
         anteprima->exportPdf();
         if (const QByteArray cartellaCopie = qgetenv("BREVORA_PDF_DIR"); !cartellaCopie.isEmpty()) {
             // Kept for a person to look at.
-            const QString copia = QDir(QString::fromLocal8Bit(cartellaCopie))
-                                      .filePath(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                                QStringLiteral(".pdf"));
+            const QString copia =
+                QDir(QString::fromLocal8Bit(cartellaCopie))
+                    .filePath(
+                        QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                        QStringLiteral(".pdf"));
             QFile::remove(copia);
             QFile::copy(percorso, copia);
         }
@@ -286,11 +285,12 @@ Documento fattura()
     d.tipo = 0;
     d.numero = 12;
     d.suffisso = QStringLiteral("/A");
-    d.campi = {{"NOTE", "Consegna presso il cantiere di via Verdi.\nMerce viaggiante a rischio del committente."},
-               {"IMPONIBILE", 2259.5},
-               {"IMPOSTA", 497.09},
-               {"IMPORTOTOTALE", 2756.59},
-               {"IMPORTO", 2756.59}};
+    d.campi = {
+        {"NOTE", "Consegna presso il cantiere di via Verdi.\nMerce viaggiante a rischio del committente."},
+        {"IMPONIBILE", 2259.5},
+        {"IMPOSTA", 497.09},
+        {"IMPORTOTOTALE", 2756.59},
+        {"IMPORTO", 2756.59}};
     d.righe = {{"CONS-01", "Consulenza tecnica per la progettazione dell'impianto elettrico", 2, 450},
                {"SOP-02", "Sopralluogo in cantiere con verifica delle misure e relazione scritta", 1, 1234.5},
                {"MAT-10", "Cavo unipolare 2,5 mm² (al metro)", 10, 12.5}};
@@ -373,7 +373,8 @@ TEST_F(DocumentoStampa, InvoicePrintsHeadingCustomerTitleLinesAndTotalsWhereTheL
     // Quantities without trailing zeros; the footer shows no unticked tax nor the pro-forma notice.
     EXPECT_TRUE(pdf.firstMm(QStringLiteral("10 € 12,50 € 125,00")));
     const QString testo = pdf.pageText(1);
-    for (const char* assente : {"Rivalsa", "Ritenuta", "Enasarco", "Spese anticipate", "non costituisce fattura"})
+    for (const char* assente :
+         {"Rivalsa", "Ritenuta", "Enasarco", "Spese anticipate", "non costituisce fattura"})
         EXPECT_FALSE(testo.contains(QString::fromUtf8(assente))) << assente;
 }
 
@@ -425,10 +426,11 @@ TEST_F(DocumentoStampa, TitleAndProformaNoticeFollowTheKindAndTheProfessionMode)
 TEST_F(DocumentoStampa, TickedTaxesPrintTheirLabelsAboveTheirAmounts)
 {
     Documento d;
-    d.campi = {{"RIVALSACK", 1},          {"RIVALSAVATOT", 40.0},       {"RITENUTAACCCK", 1},   {"RITENUTATOTALE", 208.0},
-               {"TRATTENUTACK", 1},       {"TRATTENUTATOTALE", 35.1},   {"SPESEANTICIPATECK", 1},
-               {"SPESEANTICIPATE", 55.0}, {"LEGGEESENZIONE", "Art. 15 D.p.r. 633/72"},
-               {"IMPOSTAPERC", "Esente"}, {"IMPONIBILE", 1040.0},       {"IMPOSTA", 0.0}};
+    d.campi = {
+        {"RIVALSACK", 1},          {"RIVALSAVATOT", 40.0},    {"RITENUTAACCCK", 1},
+        {"RITENUTATOTALE", 208.0}, {"TRATTENUTACK", 1},       {"TRATTENUTATOTALE", 35.1},
+        {"SPESEANTICIPATECK", 1},  {"SPESEANTICIPATE", 55.0}, {"LEGGEESENZIONE", "Art. 15 D.p.r. 633/72"},
+        {"IMPOSTAPERC", "Esente"}, {"IMPONIBILE", 1040.0},    {"IMPOSTA", 0.0}};
     d.righe = {{"", "Progettazione", 1, 1000}};
     apri(d);
     const PdfText pdf(this->pdf());
@@ -484,9 +486,10 @@ TEST_F(DocumentoStampa, CustomerAndCompanyCodeLines)
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
-        ASSERT_TRUE(impostazioni(QStringLiteral("CFISCALE = :CF, PIVA = :PIVA"),
-                                 {{"CF", *c.cfAzienda ? QVariant(QString::fromLatin1(c.cfAzienda)) : QVariant()},
-                                  {"PIVA", *c.pivaAzienda ? QVariant(QString::fromLatin1(c.pivaAzienda)) : QVariant()}}));
+        ASSERT_TRUE(impostazioni(
+            QStringLiteral("CFISCALE = :CF, PIVA = :PIVA"),
+            {{"CF", *c.cfAzienda ? QVariant(QString::fromLatin1(c.cfAzienda)) : QVariant()},
+             {"PIVA", *c.pivaAzienda ? QVariant(QString::fromLatin1(c.pivaAzienda)) : QVariant()}}));
         Documento d;
         d.campi = {{"CFISCALE", c.cfCliente}, {"PIVA", c.pivaCliente}};
         d.righe = {{"", "Prestazione", 1, 100}};
@@ -509,7 +512,8 @@ TEST_F(DocumentoStampa, CustomerAndCompanyCodeLines)
         } else {
             // The customer box keeps its code line empty.
             for (const PdfText::Word& w : pdf.words(1))
-                EXPECT_FALSE(w.boxMm().left() > 95.0 && qAbs(w.boxMm().top() - 70.38) < 1.5) << w.text.toStdString();
+                EXPECT_FALSE(w.boxMm().left() > 95.0 && qAbs(w.boxMm().top() - 70.38) < 1.5)
+                    << w.text.toStdString();
         }
     }
 }
@@ -526,9 +530,9 @@ TEST_F(DocumentoStampa, ThreePagesRepeatTheHeadingsAndShowTheTotalsOnlyOnTheLast
     ASSERT_EQ(pdf.pageCount(), 3);
     for (int pagina = 1; pagina <= 3; ++pagina) {
         SCOPED_TRACE(pagina);
-        for (const char* ripetuto : {"Studio Rossi S.r.l.", "Spettabile:", "Bianchi Costruzioni", "Fattura N° : 12/A",
-                                     "Codice Descrizione Quantità Prezzo Importo", "Note:", "Imponibile:",
-                                     "Importo Netto:"})
+        for (const char* ripetuto :
+             {"Studio Rossi S.r.l.", "Spettabile:", "Bianchi Costruzioni", "Fattura N° : 12/A",
+              "Codice Descrizione Quantità Prezzo Importo", "Note:", "Imponibile:", "Importo Netto:"})
             EXPECT_TRUE(pdf.firstMm(QString::fromUtf8(ripetuto), pagina)) << ripetuto;
         const auto contatore = pdf.firstMm(QStringLiteral("%1 di 3").arg(pagina), pagina);
         ASSERT_TRUE(contatore);
@@ -548,7 +552,8 @@ TEST_F(DocumentoStampa, ZeroPriceLineShowsNoAmountsAndALongDescriptionGrowsItsRo
 {
     Documento d;
     const QString lunga = QStringLiteral(
-        "Manutenzione ordinaria comprensiva di verifica dell'impianto, sostituzione dei filtri, controllo delle "
+        "Manutenzione ordinaria comprensiva di verifica dell'impianto, sostituzione dei filtri, controllo "
+        "delle "
         "tenute, pulizia dei bruciatori e rilascio del rapporto di controllo di efficienza energetica");
     d.righe = {{"OMAGGIO", "Sopralluogo gratuito", 1, 0}, {"MAN-1", lunga, 1, 180}, {"X-3", "Ultima", 2, 5}};
     apri(d);
@@ -556,10 +561,12 @@ TEST_F(DocumentoStampa, ZeroPriceLineShowsNoAmountsAndALongDescriptionGrowsItsRo
     ASSERT_TRUE(pdf.ok()) << pdf.error().toStdString();
     const auto omaggio = pdf.firstMm(QStringLiteral("OMAGGIO Sopralluogo gratuito"));
     ASSERT_TRUE(omaggio);
-    EXPECT_TRUE(pdf.firstMm(QStringLiteral("OMAGGIO Sopralluogo gratuito 1"))) << pdf.pageText(1).toStdString();
+    EXPECT_TRUE(pdf.firstMm(QStringLiteral("OMAGGIO Sopralluogo gratuito 1")))
+        << pdf.pageText(1).toStdString();
     // Nothing in the price and amount columns of that row, not even a zero.
     for (const PdfText::Word& w : pdf.words(1))
-        EXPECT_FALSE(qAbs(w.boxMm().top() - omaggio->top()) < 1.0 && w.boxMm().left() > 151.5) << w.text.toStdString();
+        EXPECT_FALSE(qAbs(w.boxMm().top() - omaggio->top()) < 1.0 && w.boxMm().left() > 151.5)
+            << w.text.toStdString();
     const auto manutenzione = pdf.firstMm(QStringLiteral("MAN-1 Manutenzione"));
     const auto ultima = pdf.firstMm(QStringLiteral("X-3 Ultima"));
     ASSERT_TRUE(manutenzione && ultima);
@@ -641,7 +648,7 @@ TEST_F(DocumentoStampa, TemplateFollowsTheReportChoice)
         const char* tipoReport;
         bool esteso;
     } casi[] = {
-        {"standard", "0", false}, {"no choice stored", "NULL", false}, {"detailed", "1", true},
+        {"standard", "0", false},       {"no choice stored", "NULL", false},         {"detailed", "1", true},
         {"customer's own", "2", false}, {"other value: built-in layout", "3", true},
     };
     for (const auto& c : casi) {
@@ -756,7 +763,8 @@ TEST_F(DocumentoStampa, EmailSendsThePdfOfTheDocumentToTheCustomersAddress)
     EXPECT_EQ(messaggio.recipient, QStringLiteral("bianchi@example.com"));
     EXPECT_EQ(messaggio.subject, QStringLiteral("Invio Preventivo 15 del 05-03-2013"));
     EXPECT_TRUE(messaggio.body.endsWith(QStringLiteral("Studio Rossi S.r.l.")));
-    EXPECT_EQ(QDir::cleanPath(messaggio.attachment), QDir::cleanPath(dm().cartellaTemp() + QStringLiteral("/Preventivo_15.pdf")));
+    EXPECT_EQ(QDir::cleanPath(messaggio.attachment),
+              QDir::cleanPath(dm().cartellaTemp() + QStringLiteral("/Preventivo_15.pdf")));
     const PdfText pdf(messaggio.attachment);
     ASSERT_TRUE(pdf.ok()) << pdf.error().toStdString();
     EXPECT_TRUE(pdf.firstMm(QStringLiteral("Preventivo N° : 15/B")));

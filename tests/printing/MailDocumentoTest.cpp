@@ -14,6 +14,7 @@
 #include "report/RowsSource.h"
 #include "printing/MailDocumento.h"
 
+#include "support/PostaRegistrata.h"
 #include "support/PdfText.h"
 #include "support/ScriptedDialogs.h"
 
@@ -21,27 +22,6 @@ namespace {
 
 // A mail client that keeps what it was given and answers with a chosen code; it also notes whether
 // the attachment was already on disk when the message went out.
-class RecordingMailClient final : public platform::MailClient
-{
-public:
-    explicit RecordingMailClient(int result = 0) : m_result(result) {}
-
-    int send(const platform::MailMessage& message) override
-    {
-        m_sent << message;
-        m_attachmentExisted << QFileInfo::exists(message.attachment);
-        return m_result;
-    }
-
-    const QList<platform::MailMessage>& sent() const { return m_sent; }
-    bool attachmentExisted(int i) const { return m_attachmentExisted.value(i); }
-
-private:
-    int m_result;
-    QList<platform::MailMessage> m_sent;
-    QList<bool> m_attachmentExisted;
-};
-
 // A page with a heading from the document row and one band per line, like the document templates.
 const char* const kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
 <report format="1" name="Prova">
@@ -111,11 +91,11 @@ protected:
 
 TEST_F(MailDocumentoTest, OpensOneMessageWithSubjectTextRecipientAndThePdf)
 {
-    RecordingMailClient mail;
+    PostaRegistrata mail;
     EXPECT_TRUE(invia(mail));
 
-    ASSERT_EQ(mail.sent().size(), 1);
-    const platform::MailMessage& m = mail.sent().first();
+    ASSERT_EQ(mail.inviati.size(), 1);
+    const platform::MailMessage& m = mail.inviati.first();
     EXPECT_EQ(m.subject, QStringLiteral("Invio Preventivo 15 del 05-03-2013"));
     EXPECT_EQ(m.body, QStringLiteral("Alleghiamo alla presente il documento in oggetto.\r\n"
                                      "Con l'occasione, porgiamo distinti saluti.\r\n"
@@ -124,7 +104,7 @@ TEST_F(MailDocumentoTest, OpensOneMessageWithSubjectTextRecipientAndThePdf)
     EXPECT_EQ(m.recipient, QStringLiteral("cliente@example.it"));
     EXPECT_EQ(m.attachment, QDir(tempFolder()).absoluteFilePath(QStringLiteral("Preventivo_15.pdf")));
     EXPECT_EQ(m.attachment, PercorsoPdfEmail(m_dati));
-    EXPECT_TRUE(mail.attachmentExisted(0)) << "the PDF must be written before the client opens";
+    EXPECT_TRUE(mail.allegatoPresente.value(0)) << "the PDF must be written before the client opens";
     EXPECT_TRUE(m_dialogs.shown().isEmpty());
 }
 
@@ -144,11 +124,11 @@ TEST_F(MailDocumentoTest, RecipientOnlyWhenTheCustomerHasAnAddress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_dati.EMAIL = c.EMAIL;
-        RecordingMailClient mail;
+        PostaRegistrata mail;
         EXPECT_TRUE(invia(mail));
-        ASSERT_EQ(mail.sent().size(), 1);
-        EXPECT_EQ(mail.sent().first().recipient, c.recipient);
-        EXPECT_FALSE(mail.sent().first().attachment.isEmpty());
+        ASSERT_EQ(mail.inviati.size(), 1);
+        EXPECT_EQ(mail.inviati.first().recipient, c.recipient);
+        EXPECT_FALSE(mail.inviati.first().attachment.isEmpty());
     }
 }
 
@@ -175,18 +155,18 @@ TEST_F(MailDocumentoTest, SubjectAndFileNameFollowKindNumberAndDate)
         m_dati.NomeTipoCorrente = c.NomeTipoCorrente;
         m_dati.NUMERO = c.NUMERO;
         m_dati.DATA = c.DATA;
-        RecordingMailClient mail;
+        PostaRegistrata mail;
         EXPECT_TRUE(invia(mail));
-        ASSERT_EQ(mail.sent().size(), 1);
-        EXPECT_EQ(mail.sent().first().subject, c.subject);
-        EXPECT_EQ(QFileInfo(mail.sent().first().attachment).fileName(), c.file);
+        ASSERT_EQ(mail.inviati.size(), 1);
+        EXPECT_EQ(mail.inviati.first().subject, c.subject);
+        EXPECT_EQ(QFileInfo(mail.inviati.first().attachment).fileName(), c.file);
         EXPECT_TRUE(QFileInfo::exists(QDir(tempFolder()).filePath(c.file)));
     }
 }
 
 TEST_F(MailDocumentoTest, PdfCarriesTheDocumentAndBrevoraAsAuthorAndSubject)
 {
-    RecordingMailClient mail;
+    PostaRegistrata mail;
     ASSERT_TRUE(invia(mail));
     const QString pdf = PercorsoPdfEmail(m_dati);
 
@@ -203,13 +183,13 @@ TEST_F(MailDocumentoTest, PdfCarriesTheDocumentAndBrevoraAsAuthorAndSubject)
 
 TEST_F(MailDocumentoTest, SecondEmailOfTheSameDocumentOverwritesItsPdfWithoutAsking)
 {
-    RecordingMailClient mail;
+    PostaRegistrata mail;
     ASSERT_TRUE(invia(mail));
     setDocument(QStringLiteral("Riga corretta"));
     ASSERT_TRUE(invia(mail));
 
-    ASSERT_EQ(mail.sent().size(), 2);
-    EXPECT_EQ(mail.sent().at(0).attachment, mail.sent().at(1).attachment);
+    ASSERT_EQ(mail.inviati.size(), 2);
+    EXPECT_EQ(mail.inviati.at(0).attachment, mail.inviati.at(1).attachment);
     EXPECT_EQ(QDir(tempFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Preventivo_15.pdf")});
     const PdfText text(PercorsoPdfEmail(m_dati));
     ASSERT_TRUE(text.ok()) << text.error().toStdString();
@@ -233,9 +213,9 @@ TEST_F(MailDocumentoTest, ClientRefusalShowsItsCodeAndKeepsThePdf)
         SCOPED_TRACE(c.code);
         m_dialogs.clear();
         QFile::remove(PercorsoPdfEmail(m_dati));
-        RecordingMailClient mail(c.code);
+        PostaRegistrata mail(c.code);
         EXPECT_FALSE(invia(mail));
-        EXPECT_EQ(mail.sent().size(), 1);
+        EXPECT_EQ(mail.inviati.size(), 1);
         EXPECT_EQ(m_dialogs.errors(), QStringList{c.message});
         EXPECT_EQ(m_dialogs.shown(), m_dialogs.errors());
         EXPECT_TRUE(QFileInfo::exists(PercorsoPdfEmail(m_dati)));
@@ -245,9 +225,9 @@ TEST_F(MailDocumentoTest, ClientRefusalShowsItsCodeAndKeepsThePdf)
 TEST_F(MailDocumentoTest, MissingTempFolderShowsTheWriteErrorAndSendsNothing)
 {
     m_dati.cartellaTemp = QDir(m_folder.path()).filePath(QStringLiteral("manca"));
-    RecordingMailClient mail;
+    PostaRegistrata mail;
     EXPECT_FALSE(invia(mail));
-    EXPECT_TRUE(mail.sent().isEmpty());
+    EXPECT_TRUE(mail.inviati.isEmpty());
     ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_EQ(m_dialogs.errors(), m_dialogs.shown());
     EXPECT_TRUE(m_dialogs.errors().first().contains(QLatin1String("Preventivo_15.pdf")))
@@ -257,9 +237,9 @@ TEST_F(MailDocumentoTest, MissingTempFolderShowsTheWriteErrorAndSendsNothing)
 TEST_F(MailDocumentoTest, TemplateTheEngineCannotLayOutShowsItsMessageAndSendsNothing)
 {
     m_report.reportTemplate().masterBand()->objects.front()->text = QStringLiteral("[Righe.MANCA]");
-    RecordingMailClient mail;
+    PostaRegistrata mail;
     EXPECT_FALSE(invia(mail));
-    EXPECT_TRUE(mail.sent().isEmpty());
+    EXPECT_TRUE(mail.inviati.isEmpty());
     ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_EQ(m_dialogs.errors(), m_dialogs.shown());
     EXPECT_TRUE(m_dialogs.errors().first().contains(QLatin1String("MANCA"), Qt::CaseInsensitive))
