@@ -1,5 +1,7 @@
 #include "printing/ElencoReport.h"
 
+#include "printing/Anteprima.h"
+
 #include <utility>
 
 #include <QFile>
@@ -111,25 +113,13 @@ std::optional<report::Report> preparaElencoArticoli(TDM& dm, const QString& rice
     return elenco(RepArticoli(), QStringLiteral("DSRepArticoli"), dm.TArticoli, ricerca);
 }
 
-std::unique_ptr<report::PreviewDialog> creaAnteprimaElenco(const report::Report& elenco, ui::Dialogs& dialogs,
-                                                           QWidget* parent)
-{
-    auto anteprima = std::make_unique<report::PreviewDialog>(elenco.prepare(), parent);
-    anteprima->askPdfFileName = [&dialogs](const QString& proposto) {
-        return dialogs.saveFile(QStringLiteral("Esporta in PDF"), QStringLiteral("Documenti PDF (*.pdf)"),
-                                proposto);
-    };
-    anteprima->showError = [&dialogs](const QString& messaggio) { dialogs.error(messaggio); };
-    return anteprima;
-}
-
 namespace {
 
 void mostra(const std::optional<report::Report>& elenco, ui::Dialogs& dialogs, QWidget* parent)
 {
     if (!elenco)
         return;
-    creaAnteprimaElenco(*elenco, dialogs, parent)->run();
+    CreaAnteprima(*elenco, dialogs, parent)->run();
 }
 
 } // namespace

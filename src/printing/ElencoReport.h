@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QDate>
@@ -11,10 +10,6 @@
 
 class QWidget;
 class TDM;
-
-namespace report {
-class PreviewDialog;
-}
 
 namespace ui {
 class Dialogs;
@@ -61,11 +56,6 @@ QString PeriodoElenco(const QDate& dal, const QDate& al);
 std::optional<report::Report> preparaElencoDocumenti(TDM& dm, const FiltroDocumenti& filtro);
 std::optional<report::Report> preparaElencoClienti(TDM& dm, const QString& ricerca);
 std::optional<report::Report> preparaElencoArticoli(TDM& dm, const QString& ricerca);
-
-//! The modal preview of a list report, laid out now and not yet shown (run() shows it); its PDF file
-//! choice and its errors go through \a dialogs.
-std::unique_ptr<report::PreviewDialog> creaAnteprimaElenco(const report::Report& elenco, ui::Dialogs& dialogs,
-                                                           QWidget* parent);
 
 // "Stampa" of the Documenti, Clienti and Servizi/Articoli pages: prepare, then show the preview modally;
 // nothing at all happens on an empty list.

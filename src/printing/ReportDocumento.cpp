@@ -20,12 +20,6 @@
 
 namespace {
 
-//! A setting read from an empty column counts as 0.
-int intero(const QVariant& valore)
-{
-    return valore.isNull() ? 0 : valore.toInt();
-}
-
 //! Loads the template the settings choose into \a report; false (after saying so) when its file is missing.
 bool caricaModello(report::Report& report, TDM& dm, ui::Dialogs& dialogs)
 {
@@ -75,15 +69,15 @@ void impostaVariabili(report::Report& report, TDM& dm, const DocumentoDaStampare
 
 void applicaCartaIntestata(report::Report& report, const db::Dataset& opzioni)
 {
-    if (intero(opzioni.value(QStringLiteral("TIPOSTAMPA"))) != 1)
+    if (opzioni.value(QStringLiteral("TIPOSTAMPA")).toInt() != 1)
         return;
     // Letterhead paper: the company heading is already printed, the margins leave room for it.
     if (report::ReportBand* intestazione = report.findBand(QStringLiteral("PageHeader1")))
         intestazione->visible = false;
-    report.page().margins = QMarginsF(intero(opzioni.value(QStringLiteral("MARGINESINISTRO"))),
-                                      intero(opzioni.value(QStringLiteral("MARGINESUPERIORE"))),
-                                      intero(opzioni.value(QStringLiteral("MARGINEDESTRO"))),
-                                      intero(opzioni.value(QStringLiteral("MARGINEINFERIORE"))));
+    report.page().margins = QMarginsF(opzioni.value(QStringLiteral("MARGINESINISTRO")).toInt(),
+                                      opzioni.value(QStringLiteral("MARGINESUPERIORE")).toInt(),
+                                      opzioni.value(QStringLiteral("MARGINEDESTRO")).toInt(),
+                                      opzioni.value(QStringLiteral("MARGINEINFERIORE")).toInt());
 }
 
 QString numero(const DocumentoDaStampare& documento)

@@ -11,17 +11,11 @@ bool spuntato(const QVariant& valore)
     return !valore.isNull() && valore.toInt() != 0;
 }
 
-//! A setting read from an empty column counts as 0.
-int intero(const QVariant& valore)
-{
-    return valore.isNull() ? 0 : valore.toInt();
-}
-
 //! The default name for wording choice 0, the custom text of the settings for 1, nothing for another.
 std::optional<QString> nomeScelto(const VariabiliDocumento::Campo& opzioni, const char* dicitura,
                                   const char* personalizzata, const QString& predefinito)
 {
-    switch (intero(opzioni(QString::fromLatin1(dicitura)))) {
+    switch (opzioni(QString::fromLatin1(dicitura)).toInt()) {
     case 0:
         return predefinito;
     case 1:
@@ -33,7 +27,8 @@ std::optional<QString> nomeScelto(const VariabiliDocumento::Campo& opzioni, cons
 
 QString percentuale(const QVariant& valore)
 {
-    return report::ValueFormat::formatNumber(valore.isNull() ? 0.0 : valore.toDouble(), QStringLiteral("0.##"));
+    return report::ValueFormat::formatNumber(valore.isNull() ? 0.0 : valore.toDouble(),
+                                             QStringLiteral("0.##"));
 }
 
 } // namespace
@@ -53,13 +48,14 @@ QHash<QString, QString> VariabiliDocumento::calcola() const
     QString rivalsa;
     if (const std::optional<QString> nome = nomeRivalsa(opzioni); nome && spuntato(doc("RIVALSACK")))
         rivalsa =
-            *nome + QLatin1Char(' ') + QString::number(intero(doc("RIVALSAPERC"))) + QStringLiteral(" % :");
+            *nome + QLatin1Char(' ') + QString::number(doc("RIVALSAPERC").toInt()) + QStringLiteral(" % :");
     v.insert(QStringLiteral("Rivalsa"), rivalsa);
 
     QString ritenuta;
     if (spuntato(doc("RITENUTAACCCK")))
-        ritenuta = QStringLiteral("Ritenuta d'acconto ") + QString::number(intero(doc("RITENUTAACCPERC"))) +
-                   QStringLiteral(" % sul ") + QString::number(intero(doc("RITENUTAACCSUL"))) + QStringLiteral("% :");
+        ritenuta = QStringLiteral("Ritenuta d'acconto ") + QString::number(doc("RITENUTAACCPERC").toInt()) +
+                   QStringLiteral(" % sul ") + QString::number(doc("RITENUTAACCSUL").toInt()) +
+                   QStringLiteral("% :");
     v.insert(QStringLiteral("Ritenuta"), ritenuta);
 
     QString trattenuta;
@@ -68,10 +64,12 @@ QHash<QString, QString> VariabiliDocumento::calcola() const
                      QStringLiteral(" % sul ") + percentuale(doc("TRATTENUTASUL")) + QStringLiteral("% :");
     v.insert(QStringLiteral("Trattenuta"), trattenuta);
 
-    v.insert(QStringLiteral("Iva"), QStringLiteral("Imposta (IVA ") + testoDoc("IMPOSTAPERC") + QStringLiteral(" %) :"));
+    v.insert(QStringLiteral("Iva"),
+             QStringLiteral("Imposta (IVA ") + testoDoc("IMPOSTAPERC") + QStringLiteral(" %) :"));
 
     v.insert(QStringLiteral("IVACOD"), codiciCliente(testoDoc("CFISCALE"), testoDoc("PIVA")));
-    v.insert(QStringLiteral("CapCitProv"), capCittaProvincia(testoDoc("CAP"), testoDoc("CITTA"), testoDoc("PROVINCIA")));
+    v.insert(QStringLiteral("CapCitProv"),
+             capCittaProvincia(testoDoc("CAP"), testoDoc("CITTA"), testoDoc("PROVINCIA")));
     v.insert(QStringLiteral("CapCitProv_int"),
              capCittaProvincia(testoOpz("CAP"), testoOpz("CITTA"), testoOpz("PROVINCIA")));
 
@@ -82,8 +80,8 @@ QHash<QString, QString> VariabiliDocumento::calcola() const
     v.insert(QStringLiteral("RecapitiTel"), parte(QStringLiteral("Tel: "), testoOpz("TEL1")) +
                                                 parte(QStringLiteral("/"), testoOpz("TEL2")) +
                                                 parte(QStringLiteral("Fax: "), testoOpz("FAX")));
-    v.insert(QStringLiteral("RecapitiWeb"),
-             parte(QStringLiteral("E-mail: "), testoOpz("EMAIL")) + parte(QStringLiteral("Web: "), testoOpz("WEB")));
+    v.insert(QStringLiteral("RecapitiWeb"), parte(QStringLiteral("E-mail: "), testoOpz("EMAIL")) +
+                                                parte(QStringLiteral("Web: "), testoOpz("WEB")));
 
     v.insert(QStringLiteral("IVACODAZ"), codiciAzienda(testoOpz("CFISCALE"), testoOpz("PIVA")));
     return v;
@@ -120,8 +118,9 @@ QString VariabiliDocumento::titolo() const
 QString VariabiliDocumento::dicituraProforma(const QString& nomeProforma)
 {
     return QStringLiteral("La presente \"") + nomeProforma +
-           QStringLiteral("\" non costituisce fattura ai sensi dell'art. n. 21 del d.p.r. 26/10/1972 nr. 633, la "
-                          "quale a norma di legge verrà emessa al momento del pagamento.");
+           QStringLiteral(
+               "\" non costituisce fattura ai sensi dell'art. n. 21 del d.p.r. 26/10/1972 nr. 633, la "
+               "quale a norma di legge verrà emessa al momento del pagamento.");
 }
 
 QString VariabiliDocumento::codiciCliente(const QString& codiceFiscale, const QString& partitaIva)
@@ -130,7 +129,8 @@ QString VariabiliDocumento::codiciCliente(const QString& codiceFiscale, const QS
     if (!codiceFiscale.isEmpty())
         testo = QStringLiteral("C.F.: ") + codiceFiscale;
     if (!partitaIva.isEmpty())
-        testo = testo.isEmpty() ? QStringLiteral("P.IVA: ") + partitaIva : testo + QStringLiteral("  P.IVA: ") + partitaIva;
+        testo = testo.isEmpty() ? QStringLiteral("P.IVA: ") + partitaIva
+                                : testo + QStringLiteral("  P.IVA: ") + partitaIva;
     if (!codiceFiscale.isEmpty() && codiceFiscale == partitaIva)
         testo = QStringLiteral("P.IVA/C.F.: ") + codiceFiscale;
     return testo;
@@ -148,7 +148,8 @@ QString VariabiliDocumento::codiciAzienda(const QString& codiceFiscale, const QS
     return testo;
 }
 
-QString VariabiliDocumento::capCittaProvincia(const QString& cap, const QString& citta, const QString& provincia)
+QString VariabiliDocumento::capCittaProvincia(const QString& cap, const QString& citta,
+                                              const QString& provincia)
 {
     const QString base = cap + QLatin1Char(' ') + citta;
     return provincia.isEmpty() ? base : base + QStringLiteral("  (") + provincia + QLatin1Char(')');

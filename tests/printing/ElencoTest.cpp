@@ -26,6 +26,7 @@
 #include "report/Report.h"
 
 #include "app/UDM.h"
+#include "printing/Anteprima.h"
 #include "printing/ElencoReport.h"
 
 #include "support/PdfText.h"
@@ -326,9 +327,9 @@ TEST_F(Elenchi, FilteredDocumentListPrintsOnlyWhatItShowsInItsOrder)
     EXPECT_EQ(trovati(testo, {"Alfa", "Beta", "Gamma", "Escluso", "Anno"}),
               QStringList({"Beta", "Gamma", "Alfa"}));
     const QString pagina = testo.pageText(1);
-    for (const char* riga : {"9 Ricevuta Fiscale 05/03/2013 Beta € 20,00",
-                             "2/A Nota di credito 05/03/2013 Gamma € 7,00",
-                             "10 Nota di credito 05/03/2013 Alfa -€ 1.234,50"}) {
+    for (const char* riga :
+         {"9 Ricevuta Fiscale 05/03/2013 Beta € 20,00", "2/A Nota di credito 05/03/2013 Gamma € 7,00",
+          "10 Nota di credito 05/03/2013 Alfa -€ 1.234,50"}) {
         EXPECT_TRUE(pagina.contains(QString::fromUtf8(riga))) << riga << " in " << pagina.toStdString();
     }
 
@@ -419,9 +420,16 @@ TEST_F(Elenchi, DocumentTemplateToTheMillimetre)
 
 TEST_F(Elenchi, CustomerTemplateToTheMillimetre)
 {
-    cliente({{"RAGIONE_SOCIALE", "Rossi Mario"}, {"INDIRIZZO", "Via Roma 1"}, {"CAP", "00100"},
-             {"CITTA", "Roma"}, {"PROVINCIA", "RM"}, {"TEL1", "06 1234"}, {"TEL2", "333 5678"},
-             {"FAX", "06 9999"}, {"EMAIL", "mario@example.com"}, {"WEB", "www.example.com"},
+    cliente({{"RAGIONE_SOCIALE", "Rossi Mario"},
+             {"INDIRIZZO", "Via Roma 1"},
+             {"CAP", "00100"},
+             {"CITTA", "Roma"},
+             {"PROVINCIA", "RM"},
+             {"TEL1", "06 1234"},
+             {"TEL2", "333 5678"},
+             {"FAX", "06 9999"},
+             {"EMAIL", "mario@example.com"},
+             {"WEB", "www.example.com"},
              {"NOTE", "Cliente storico"}});
     cliente({{"RAGIONE_SOCIALE", "Verdi Anna"}});
     const auto elenco = preparaElencoClienti(*m_dm, QStringLiteral("r"));
@@ -553,9 +561,10 @@ TEST_F(Elenchi, LongCustomerNoteShowsOnlyWhatFitsItsBox)
 TEST_F(Elenchi, LongArticleDescriptionIsCutToItsRow)
 {
     articolo(QStringLiteral("A1"),
-             QStringLiteral("Uno due tre quattro cinque sei sette otto nove dieci undici dodici tredici quattordici "
-                            "quindici sedici diciassette diciotto diciannove venti ventuno ventidue ventitré "
-                            "ventiquattro venticinque ventisei Ultima"),
+             QStringLiteral(
+                 "Uno due tre quattro cinque sei sette otto nove dieci undici dodici tredici quattordici "
+                 "quindici sedici diciassette diciotto diciannove venti ventuno ventidue ventitré "
+                 "ventiquattro venticinque ventisei Ultima"),
              1);
     articolo(QStringLiteral("A2"), QStringLiteral("Breve"), 2);
     const auto elenco = preparaElencoArticoli(*m_dm, QString());
@@ -690,7 +699,7 @@ TEST_F(Elenchi, PreviewExportsThePdfToTheFileTheUserChooses)
     const auto elenco = preparaElencoArticoli(*m_dm, QString());
     ASSERT_TRUE(elenco);
     QWidget finestra;
-    auto anteprima = creaAnteprimaElenco(*elenco, m_dialogs, &finestra);
+    auto anteprima = CreaAnteprima(*elenco, m_dialogs, &finestra);
     EXPECT_EQ(anteprima->parentWidget(), &finestra);
     EXPECT_TRUE(anteprima->isModal());
     anteprima->prepare();
