@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize bench crashtest clean
 
 all: build
 
@@ -43,6 +43,12 @@ bench: build
 		echo "== $$b"; "$$b" || { echo "$$b failed"; exit 1; }; ran=$$((ran + 1)); \
 	done; \
 	[ $$ran -gt 0 ] || { echo "no benchmarks in $(BUILD_DIR)/bench"; exit 1; }
+
+# Kills a saver that drives the document editor with SIGKILL at random moments and checks the database after
+# every kill: no document without lines, no line without its document, no totals that differ from the lines.
+KILLS ?= 1000
+crashtest: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/brevora-crashtest uccidi $(KILLS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
