@@ -7,6 +7,7 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/StoredText.h"
 #include "db/Transaction.h"
 #include "db/Values.h"
 
@@ -449,6 +450,7 @@ void Dataset::post()
         return;
     Row& row = currentRow();
     normalizeEmptyTexts(row);
+    requireStorableTexts(row);
     calculate(row);
     if (m_options.autoCommit) {
         try {
@@ -514,6 +516,17 @@ void Dataset::afterAutoCommitFailure()
         m_transaction.rollback();
         m_transaction.start();
     } catch (const DbError&) {
+    }
+}
+
+void Dataset::requireStorableTexts(const Row& row) const
+{
+    // Refused here, where the column is known, rather than when the statement runs: the row stays in edit
+    // and a cached update does not fail later at apply time under a parameter's name.
+    for (int i = 0; i < m_writable.size(); ++i) {
+        const QVariant& value = row.values[m_writable[i]];
+        if (value.typeId() == QMetaType::QString)
+            storedText(value.toString(), m_writableFields[i]);
     }
 }
 

@@ -182,6 +182,8 @@ private:
     void requireOpen() const;
     void requireRow() const;
     void normalizeEmptyTexts(Row& row) const;
+    //! Throws DbError naming the column when a text of \a row has a character the database cannot hold.
+    void requireStorableTexts(const Row& row) const;
 
     void writeInsert(Row& row);
     void writeUpdate(const Row& row);

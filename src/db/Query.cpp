@@ -9,6 +9,7 @@
 
 #include "db/Connection.h"
 #include "db/FbApi.h"
+#include "db/StoredText.h"
 #include "db/Transaction.h"
 #include "db/Values.h"
 #include "platform/Cp1252.h"
@@ -53,7 +54,8 @@ QString positionalSql(const QString& sql, QStringList& names)
         }
         if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             qsizetype j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+            while (j < n &&
+                   (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
                 ++j;
             names << sql.mid(i + 1, j - i - 1).toUpper();
             out += QLatin1Char('?');
@@ -195,9 +197,7 @@ struct Query::Impl
     qint64 affected = 0;
     bool haveRow = false;
 
-    Impl(Transaction& tr, const QString& text)
-        : transaction(tr)
-        , sql(text)
+    Impl(Transaction& tr, const QString& text) : transaction(tr), sql(text)
     {
         positional = positionalSql(sql, paramNames);
     }
@@ -241,7 +241,7 @@ struct Query::Impl
             return;
         if (!transaction.isActive())
             throw DbError(QStringLiteral("La transazione non è attiva."));
-        const QByteArray text = platform::Cp1252::fromUnicode(positional);
+        const QByteArray text = storedText(positional, QString());
         statement = fb::run(QString(), [&](ThrowStatusWrapper* st) {
             return attachment()->prepare(st, transaction.handle(), text.size(), text.constData(), 3,
                                          IStatement::PREPARE_PREFETCH_METADATA);
@@ -321,7 +321,19 @@ struct Query::Impl
             described->release();
             throw DbError(QStringLiteral("Numero di parametri non valido nell'istruzione SQL."));
         }
+        // Texts are converted first, so a character the database cannot hold is refused before any
+        // metadata needs releasing.
         std::vector<QByteArray> texts(count);
+        try {
+            for (unsigned i = 0; i < count; ++i) {
+                const QVariant value = params.value(paramNames[int(i)]);
+                if (!isNullValue(value) && familyOf(value) == Family::Text)
+                    texts[i] = storedText(value.toString(), paramNames[int(i)]);
+            }
+        } catch (const DbError&) {
+            described->release();
+            throw;
+        }
         IMetadataBuilder* builder = described->getBuilder(st);
         for (unsigned i = 0; i < count; ++i) {
             const QVariant value = params.value(paramNames[int(i)]);
@@ -331,7 +343,6 @@ struct Query::Impl
             const Family want = familyOf(type);
             const Family have = familyOf(value);
             if (have == Family::Text && want != Family::Blob) {
-                texts[i] = platform::Cp1252::fromUnicode(value.toString());
                 builder->setType(st, i, SQL_VARYING + 1);
                 builder->setLength(st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
                 if (want != Family::Text)
@@ -393,7 +404,7 @@ struct Query::Impl
                     v = std::llround(value.toDouble() * double(pow10(-scale)));
                 else
                     v = value.metaType().id() == QMetaType::Double ? std::llround(value.toDouble())
-                                                                    : value.toLongLong();
+                                                                   : value.toLongLong();
                 if (type == SQL_SHORT) {
                     const auto s = static_cast<short>(v);
                     std::memcpy(data, &s, sizeof(s));
@@ -438,9 +449,7 @@ struct Query::Impl
                 break;
             }
             case SQL_BLOB: {
-                const QByteArray bytes = familyOf(value) == Family::Text
-                                             ? platform::Cp1252::fromUnicode(value.toString())
-                                             : value.toByteArray();
+                const QByteArray bytes = familyOf(value) == Family::Text ? texts[i] : value.toByteArray();
                 const ISC_QUAD id = writeBlob(bytes);
                 std::memcpy(data, &id, sizeof(id));
                 break;
@@ -541,8 +550,7 @@ struct Query::Impl
     }
 };
 
-Query::Query(Transaction& transaction, const QString& sql)
-    : m_impl(std::make_unique<Impl>(transaction, sql))
+Query::Query(Transaction& transaction, const QString& sql) : m_impl(std::make_unique<Impl>(transaction, sql))
 {
 }
 
@@ -569,8 +577,8 @@ void Query::exec()
         d.bindInputs(st, inMeta, inBuffer);
         fb::Released<IMessageMetadata> inOwner{inMeta};
         void* inData = inBuffer.empty() ? nullptr : inBuffer.data();
-        const bool select = d.statementType == isc_info_sql_stmt_select
-                            || d.statementType == isc_info_sql_stmt_select_for_upd;
+        const bool select = d.statementType == isc_info_sql_stmt_select ||
+                            d.statementType == isc_info_sql_stmt_select_for_upd;
         if (select) {
             d.cursor = d.statement->openCursor(st, d.transaction.handle(), inMeta, inData, d.outMeta, 0);
             return;
@@ -632,7 +640,8 @@ QStringList Query::columnFields() const
 
 bool Query::isBlobColumn(int column) const
 {
-    return column >= 0 && column < int(m_impl->columns.size()) && m_impl->columns[size_t(column)].type == SQL_BLOB;
+    return column >= 0 && column < int(m_impl->columns.size()) &&
+           m_impl->columns[size_t(column)].type == SQL_BLOB;
 }
 
 QVariant Query::value(int column) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace platform {
 
@@ -41,7 +42,98 @@ bool isUndefinedByte(char16_t c)
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
+bool hasByte(char16_t c)
+{
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || isUndefinedByte(c) || encodeWide(c) != kUnmappable;
+}
+
+// What a word processor, a web page or a PDF puts into pasted text in place of a plain character; empty
+// for the marks that only steer the layout.
+struct Equivalent
+{
+    char16_t from;
+    const char16_t* to;
+};
+
+constexpr Equivalent kEquivalents[] = {
+    {u'\u02BC', u"'"},      // modifier letter apostrophe
+    {u'\u2002', u" "},      // en space
+    {u'\u2003', u" "},      // em space
+    {u'\u2004', u" "},      // three-per-em space
+    {u'\u2005', u" "},      // four-per-em space
+    {u'\u2006', u" "},      // six-per-em space
+    {u'\u2007', u"\u00A0"}, // figure space, which does not break
+    {u'\u2008', u" "},      // punctuation space
+    {u'\u2009', u" "},      // thin space
+    {u'\u200A', u" "},      // hair space
+    {u'\u200B', u""},       // zero-width space
+    {u'\u200C', u""},       // zero-width non-joiner
+    {u'\u200D', u""},       // zero-width joiner
+    {u'\u200E', u""},       // left-to-right mark
+    {u'\u200F', u""},       // right-to-left mark
+    {u'\u2010', u"-"},      // hyphen
+    {u'\u2011', u"-"},      // non-breaking hyphen
+    {u'\u2012', u"\u2013"}, // figure dash
+    {u'\u2015', u"\u2014"}, // horizontal bar
+    {u'\u201B', u"\u2018"}, // reversed single quotation mark
+    {u'\u201F', u"\u201C"}, // reversed double quotation mark
+    {u'\u2024', u"."},      // one dot leader
+    {u'\u2028', u"\n"},     // line separator
+    {u'\u2029', u"\n"},     // paragraph separator
+    {u'\u202F', u"\u00A0"}, // narrow no-break space
+    {u'\u2032', u"'"},      // prime
+    {u'\u2033', u"\""},     // double prime
+    {u'\u2044', u"/"},      // fraction slash
+    {u'\u2060', u""},       // word joiner
+    {u'\u2212', u"-"},      // minus sign
+    {u'\u2215', u"/"},      // division slash
+    {u'\uFB01', u"fi"},     // ligature fi
+    {u'\uFB02', u"fl"},     // ligature fl
+    {u'\uFEFF', u""},       // byte order mark, zero-width no-break space
+};
+
+static_assert(std::is_sorted(std::begin(kEquivalents), std::end(kEquivalents),
+                             [](const Equivalent& a, const Equivalent& b) { return a.from < b.from; }),
+              "equivalentOf searches the table by halves");
+
+const Equivalent* equivalentOf(char16_t c)
+{
+    const auto found = std::lower_bound(std::begin(kEquivalents), std::end(kEquivalents), c,
+                                        [](const Equivalent& e, char16_t v) { return e.from < v; });
+    return found != std::end(kEquivalents) && found->from == c ? found : nullptr;
+}
+
 } // namespace
+
+QString Cp1252::withEquivalents(const QString& text)
+{
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return hasByte(c.unicode()); }))
+        return text;
+    // A letter followed by a combining accent (as some systems paste it) becomes the one accented letter.
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    QString result;
+    result.reserve(composed.size());
+    for (const QChar c : composed) {
+        if (const Equivalent* e = equivalentOf(c.unicode()))
+            result += QString::fromUtf16(e->to);
+        else
+            result += c;
+    }
+    return result;
+}
+
+std::optional<char32_t> Cp1252::firstWithoutByte(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (hasByte(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(c, text[i + 1].unicode());
+        return c;
+    }
+    return std::nullopt;
+}
 
 QByteArray Cp1252::fromUnicode(QStringView text)
 {

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -102,4 +104,56 @@ TEST(Cp1252, EmptyAndEmbeddedZeroBytes)
     ASSERT_EQ(decoded.size(), 3);
     EXPECT_EQ(decoded.at(1), QChar(0));
     EXPECT_EQ(decoded.at(2), QChar(0x20AC));
+}
+
+TEST(Cp1252, TypographicCharactersWithoutByteGetTheirEquivalents)
+{
+    const struct
+    {
+        const char* name;
+        const char* pasted;
+        const char* stored;
+    } cases[] = {
+        {"characters with a byte stay", "l’ordine “n° 7” ‘a’ – — … € „x‚ • ™",
+         "l’ordine “n° 7” ‘a’ – — … € „x‚ • ™"},
+        {"hyphens and minus", "e‐mail, non‑stop, −5", "e-mail, non-stop, -5"},
+        {"figure dash and horizontal bar", "1‒2 ―", "1–2 —"},
+        {"spaces of other widths", "a\u2002b\u2003c\u2009d\u200Ae", "a b c d e"},
+        {"spaces that do not break", "10\u2007000 1\u202F000", "10\u00A0000 1\u00A0000"},
+        {"zero-width marks", "\uFEFFab\u200Bc\u2060d\u200Ee", "abcde"},
+        {"primes and the modifier apostrophe", "5′ 7″ dellʼanno", "5' 7\" dell'anno"},
+        {"reversed quotes", "‛a‟", "‘a“"},
+        {"ligatures", "ﬁne ﬂusso", "fine flusso"},
+        {"slashes", "1⁄2 a∕b", "1/2 a/b"},
+        {"separators of lines and paragraphs", "a\u2028b\u2029c", "a\nb\nc"},
+        {"decomposed accents", "perche\u0301 citta\u0300", "perché città"},
+        {"what stays without a byte", "x😀y Ω", "x😀y Ω"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cp1252::withEquivalents(QString::fromUtf8(c.pasted)), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST(Cp1252, FirstCharacterWithoutByteIsAWholeCodePoint)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+        std::optional<char32_t> found;
+    } cases[] = {
+        {"Italian text with euro and curly quotes", QString::fromUtf8("Perché “5 €” – ok…"), std::nullopt},
+        {"undefined byte keeps its control", QString(QChar(0x0081)), std::nullopt},
+        {"emoji", QString::fromUtf8("Grazie 😀!"), U'\U0001F600'},
+        {"Chinese name", QString::fromUtf8("Sig. 王伟"), U'王'},
+        {"Greek letter after euro", QString::fromUtf8("€Ω"), U'Ω'},
+        {"C1 control whose byte means euro", QString(QChar(0x0080)), U'\u0080'},
+        {"lone surrogate", QString(QChar(0xD800)) + QLatin1Char('z'), U'\xD800'},
+        {"hyphen not yet given its equivalent", QString::fromUtf8("e‐mail"), U'\u2010'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cp1252::firstWithoutByte(c.text), c.found);
+    }
 }
