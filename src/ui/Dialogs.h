@@ -22,8 +22,11 @@ public:
     virtual QString openFile(const QString& title, const QString& filter, const QString& dir) = 0;
     //! A file to save; empty when the user cancels.
     virtual QString saveFile(const QString& title, const QString& filter, const QString& proposed) = 0;
+    //! An existing folder, starting in \a dir; empty when the user cancels.
+    virtual QString chooseFolder(const QString& title, const QString& dir) = 0;
     //! A line of text typed by the user; empty when the user cancels.
-    virtual QString askText(const QString& title, const QString& label, const QString& initial = QString()) = 0;
+    virtual QString askText(const QString& title, const QString& label,
+                            const QString& initial = QString()) = 0;
     //! Hands a web or "mailto:" address to the system's handler.
     virtual void openUrl(const QString& url) = 0;
 };

@@ -55,6 +55,11 @@ QString MessageDialogs::saveFile(const QString& title, const QString& filter, co
     return QFileDialog::getSaveFileName(owner(), title, proposed, filter);
 }
 
+QString MessageDialogs::chooseFolder(const QString& title, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(owner(), title, dir);
+}
+
 QString MessageDialogs::askText(const QString& title, const QString& label, const QString& initial)
 {
     return QInputDialog::getText(owner(), title, label, QLineEdit::Normal, initial);

@@ -15,6 +15,7 @@ public:
     Answer ask(const QString& text, bool withCancel = false) override;
     QString openFile(const QString& title, const QString& filter, const QString& dir) override;
     QString saveFile(const QString& title, const QString& filter, const QString& proposed) override;
+    QString chooseFolder(const QString& title, const QString& dir) override;
     QString askText(const QString& title, const QString& label, const QString& initial = QString()) override;
     void openUrl(const QString& url) override;
 

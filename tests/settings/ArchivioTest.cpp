@@ -66,6 +66,10 @@ public:
         richieste.append({title, filter, proposed});
         return script.saveFile(title, filter, proposed);
     }
+    QString chooseFolder(const QString& title, const QString& dir) override
+    {
+        return script.chooseFolder(title, dir);
+    }
     QString askText(const QString& title, const QString& label, const QString& initial) override
     {
         return script.askText(title, label, initial);

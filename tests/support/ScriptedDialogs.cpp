@@ -39,6 +39,13 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QS
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& dir)
+{
+    m_shown << title;
+    m_proposedFolders << dir;
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
 QString ScriptedDialogs::askText(const QString& title, const QString&, const QString&)
 {
     m_shown << title;
@@ -53,4 +60,5 @@ void ScriptedDialogs::clear()
     m_shown.clear();
     m_errors.clear();
     m_questions.clear();
+    m_proposedFolders.clear();
 }

@@ -16,6 +16,8 @@ public:
     Answer ask(const QString& text, bool withCancel = false) override;
     QString openFile(const QString& title, const QString& filter, const QString& dir) override;
     QString saveFile(const QString& title, const QString& filter, const QString& proposed) override;
+    //! Answers from the file queue, like the file choices.
+    QString chooseFolder(const QString& title, const QString& dir) override;
     QString askText(const QString& title, const QString& label, const QString& initial = QString()) override;
     void openUrl(const QString& url) override { m_urls << url; }
     const QStringList& urls() const { return m_urls; }
@@ -28,6 +30,8 @@ public:
     const QStringList& shown() const { return m_shown; }
     const QStringList& errors() const { return m_errors; }
     const QStringList& questions() const { return m_questions; }
+    //! The folder each folder choice started in, in order.
+    const QStringList& proposedFolders() const { return m_proposedFolders; }
     bool allAnswersUsed() const { return m_answers.isEmpty() && m_files.isEmpty() && m_texts.isEmpty(); }
     void clear();
 
@@ -39,4 +43,5 @@ private:
     QStringList m_errors;
     QStringList m_questions;
     QStringList m_urls;
+    QStringList m_proposedFolders;
 };
