@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +43,7 @@
 #include "app/TipiDocumento.h"
 #include "app/UDM.h"
 
+#include "fatturapa/EsportaFattura.h"
 #include "printing/ReportDocumento.h"
 #include "printing/VariabiliDocumento.h"
 
@@ -117,6 +120,46 @@ bool spuntato(const QVariant& v)
     return !v.isNull() && v.toInt() != 0;
 }
 
+//! The natures of an operation without VAT that the electronic invoice accepts today (the codes the
+//! exchange system retired in 2021 are left out), each with the short description the list shows.
+const QList<QPair<QString, QString>>& nature()
+{
+    static const QList<QPair<QString, QString>> elenco = {
+        {QStringLiteral("N1"), QStringLiteral("Escluse ex art. 15")},
+        {QStringLiteral("N2.1"), QStringLiteral("Non soggette - artt. da 7 a 7-septies")},
+        {QStringLiteral("N2.2"), QStringLiteral("Non soggette - altri casi")},
+        {QStringLiteral("N3.1"), QStringLiteral("Non imponibili - esportazioni")},
+        {QStringLiteral("N3.2"), QStringLiteral("Non imponibili - cessioni intracomunitarie")},
+        {QStringLiteral("N3.3"), QStringLiteral("Non imponibili - cessioni verso San Marino")},
+        {QStringLiteral("N3.4"), QStringLiteral("Non imponibili - assimilate alle esportazioni")},
+        {QStringLiteral("N3.5"), QStringLiteral("Non imponibili - dichiarazioni d'intento")},
+        {QStringLiteral("N3.6"), QStringLiteral("Non imponibili - altre operazioni")},
+        {QStringLiteral("N4"), QStringLiteral("Esenti")},
+        {QStringLiteral("N5"), QStringLiteral("Regime del margine / IVA non esposta")},
+        {QStringLiteral("N6.1"), QStringLiteral("Inversione contabile - rottami")},
+        {QStringLiteral("N6.2"), QStringLiteral("Inversione contabile - oro e argento")},
+        {QStringLiteral("N6.3"), QStringLiteral("Inversione contabile - subappalto edile")},
+        {QStringLiteral("N6.4"), QStringLiteral("Inversione contabile - cessione di fabbricati")},
+        {QStringLiteral("N6.5"), QStringLiteral("Inversione contabile - telefoni cellulari")},
+        {QStringLiteral("N6.6"), QStringLiteral("Inversione contabile - prodotti elettronici")},
+        {QStringLiteral("N6.7"), QStringLiteral("Inversione contabile - comparto edile")},
+        {QStringLiteral("N6.8"), QStringLiteral("Inversione contabile - settore energetico")},
+        {QStringLiteral("N6.9"), QStringLiteral("Inversione contabile - altri casi")},
+        {QStringLiteral("N7"), QStringLiteral("IVA assolta in altro stato UE")},
+    };
+    return elenco;
+}
+
+//! The stamp duty is due on a document without VAT above this amount (€ 77,47).
+const Currency kSogliaBollo = Currency::fromRaw(774700);
+
+//! The folder of the last "Esporta XML", kept for the run: every export of a session usually goes to
+//! the same place.
+QString& ultimaCartellaXml()
+{
+    static QString cartella;
+    return cartella;
+}
 
 } // namespace
 
@@ -337,6 +380,13 @@ QWidget* TFFattura::creaPannelloInferiore()
         lista(QStringLiteral("CBLeggeEsenzione"),
               {"Art. 10 D.p.r. 633/72", "Art. 15 D.p.r. 633/72", "Art. 74 D.p.r. 633/72"}, true);
     ui::nameControl(CBLeggeEsenzione, QStringLiteral("Riferimento di legge"));
+    // A pick-only list that shows code and description and stores the code alone.
+    CBNatura = lista(QStringLiteral("CBNatura"), {}, false);
+    CBNatura->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CBNatura->setMinimumContentsLength(12);
+    CBNatura->view()->setMinimumWidth(330);
+    CBNatura->setEnabled(false);
+    auto* etichettaNatura = ui::captionLabel(QStringLiteral("Natura IVA"), CBNatura);
     CBRitenuta = new QCheckBox(QStringLiteral("Ritenuta d'acconto %"));
     CBRitenuta->setObjectName(QStringLiteral("CBRitenuta"));
     CBRitenutaPerc = lista(QStringLiteral("CBRitenutaPerc"), {"4", "10", "20", "23"}, true);
@@ -349,6 +399,8 @@ QWidget* TFFattura::creaPannelloInferiore()
     CBTrattenutaSul = lista(QStringLiteral("CBTrattenutaSul"), {"50", "75", "100"}, true);
     CBPrezziNetti = new QCheckBox(QStringLiteral("Inserimento prezzi netti"));
     CBPrezziNetti->setObjectName(QStringLiteral("CBPrezziNetti"));
+    CBBolloVirtuale = new QCheckBox(QStringLiteral("Bollo virtuale"));
+    CBBolloVirtuale->setObjectName(QStringLiteral("CBBolloVirtuale"));
     for (QComboBox* c :
          {CBRivalsaPerc, CBImpostaPerc, CBRitenutaPerc, CBRitenutaSul, CBTrattenutaPerc, CBTrattenutaSul})
         c->setFixedWidth(54);
@@ -364,15 +416,23 @@ QWidget* TFFattura::creaPannelloInferiore()
     g->addWidget(CBImpostaPerc, 1, 1);
     g->addWidget(CBSpeseAnticipate, 2, 0, 1, 4);
     g->addWidget(CBLeggeEsenzione, 3, 0, 1, 4);
-    g->addWidget(CBRitenuta, 4, 0);
-    g->addWidget(CBRitenutaPerc, 4, 1);
-    g->addWidget(sulRitenuta, 4, 2);
-    g->addWidget(CBRitenutaSul, 4, 3);
-    g->addWidget(CBTrattenuta, 5, 0);
-    g->addWidget(CBTrattenutaPerc, 5, 1);
-    g->addWidget(sulTrattenuta, 5, 2);
-    g->addWidget(CBTrattenutaSul, 5, 3);
-    g->addWidget(CBPrezziNetti, 6, 0, 1, 4);
+    auto* natura = new QHBoxLayout;
+    natura->addWidget(etichettaNatura);
+    natura->addWidget(CBNatura, 1);
+    g->addLayout(natura, 4, 0, 1, 4);
+    g->addWidget(CBRitenuta, 5, 0);
+    g->addWidget(CBRitenutaPerc, 5, 1);
+    g->addWidget(sulRitenuta, 5, 2);
+    g->addWidget(CBRitenutaSul, 5, 3);
+    g->addWidget(CBTrattenuta, 6, 0);
+    g->addWidget(CBTrattenutaPerc, 6, 1);
+    g->addWidget(sulTrattenuta, 6, 2);
+    g->addWidget(CBTrattenutaSul, 6, 3);
+    auto* opzioniFinali = new QHBoxLayout;
+    opzioniFinali->addWidget(CBPrezziNetti);
+    opzioniFinali->addStretch(1);
+    opzioniFinali->addWidget(CBBolloVirtuale);
+    g->addLayout(opzioniFinali, 7, 0, 1, 4);
     g->setColumnStretch(0, 1);
     h->addWidget(opzioni, 1);
 
@@ -416,13 +476,14 @@ QWidget* TFFattura::creaPannelloInferiore()
     // Commands.
     auto* comandi = new QVBoxLayout;
     BGenera = ui::commandButton(QStringLiteral("BGenera"), QStringLiteral("Genera"));
+    BEsportaXml = ui::commandButton(QStringLiteral("BEsportaXml"), QStringLiteral("Esporta XML"));
     BInviaEmail = ui::commandButton(QStringLiteral("BInviaEmail"), QStringLiteral("Invia E-Mail (F11)"));
     BStampa = ui::commandButton(QStringLiteral("BStampa"), QStringLiteral("Stampa (F12)"));
     BRicalcola = ui::commandButton(QStringLiteral("BRicalcola"), QStringLiteral("Ricalcola (F5)"));
     BAnnulla = ui::commandButton(QStringLiteral("BAnnulla"), QStringLiteral("Annulla (F9)"));
     BSalva = ui::commandButton(QStringLiteral("BSalva"), QStringLiteral("Salva (F10)"));
     comandi->setSpacing(4);
-    for (QPushButton* b : {BGenera, BInviaEmail, BStampa, BRicalcola, BAnnulla, BSalva}) {
+    for (QPushButton* b : {BGenera, BEsportaXml, BInviaEmail, BStampa, BRicalcola, BAnnulla, BSalva}) {
         b->setMinimumWidth(122);
         comandi->addWidget(b);
     }
@@ -437,6 +498,8 @@ QWidget* TFFattura::creaPannelloInferiore()
     connect(BInviaEmail, &QPushButton::clicked, this, [this] { BInviaEmailClick(); });
     connect(BGenera, &QPushButton::clicked, this,
             [this] { ui::guard(m_dialogs, [this] { BGeneraClick(); }); });
+    connect(BEsportaXml, &QPushButton::clicked, this,
+            [this] { ui::guard(m_dialogs, [this] { BEsportaXmlClick(); }); });
     connect(CBPrezziNetti, &QCheckBox::toggled, this, [this] { CBPrezziNettiClick(); });
     return pannello;
 }
@@ -465,6 +528,14 @@ void TFFattura::collegaDati()
     m_binder->bind(CBImpostaPerc, QStringLiteral("IMPOSTAPERC"));
     m_binder->bind(CBSpeseAnticipate, QStringLiteral("SPESEANTICIPATECK"));
     m_binder->bind(CBLeggeEsenzione, QStringLiteral("LEGGEESENZIONE"));
+    m_binder->bindLookup(CBNatura, QStringLiteral("NATURA"), [] {
+        // The empty entry takes the nature away.
+        QList<QPair<QVariant, QString>> voci = {{QString(), QString()}};
+        for (const auto& [codice, descrizione] : nature())
+            voci.append({codice, codice + QStringLiteral(" - ") + descrizione});
+        return voci;
+    });
+    m_binder->bind(CBBolloVirtuale, QStringLiteral("BOLLOCK"));
     m_binder->bind(CBRitenuta, QStringLiteral("RITENUTAACCCK"));
     m_binder->bind(CBRitenutaPerc, QStringLiteral("RITENUTAACCPERC"), Kind::Integer);
     m_binder->bind(CBRitenutaSul, QStringLiteral("RITENUTAACCSUL"), Kind::Integer);
@@ -492,6 +563,17 @@ void TFFattura::collegaDati()
         }
         if (campo == QLatin1String("SPESEANTICIPATECK")) {
             ui::guard(m_dialogs, [this] { CBSpeseAnticipateClick(); });
+            return;
+        }
+        if (campo == QLatin1String("IMPOSTAPERC") || campo == QLatin1String("RIVALSACK")) {
+            ui::guard(m_dialogs, [this] {
+                aggiornaNatura();
+                aggiornaBollo();
+            });
+            return;
+        }
+        if (campo == QLatin1String("BOLLOCK")) {
+            m_bolloScelto = true;
             return;
         }
         if (segnanoModifica.contains(campo))
@@ -544,8 +626,10 @@ void TFFattura::collegaDati()
     };
     DBGArticoli->setItemDelegateForColumn(kColonnaCodice, codici);
     // Quantities are edited with their two decimals, prices with the four the amounts keep.
-    DBGArticoli->setItemDelegateForColumn(kColonnaQuantita, new ui::NumberDelegate(m_dialogs, 2, 2, DBGArticoli));
-    DBGArticoli->setItemDelegateForColumn(kColonnaPrezzo, new ui::NumberDelegate(m_dialogs, 4, 2, DBGArticoli));
+    DBGArticoli->setItemDelegateForColumn(kColonnaQuantita,
+                                          new ui::NumberDelegate(m_dialogs, 2, 2, DBGArticoli));
+    DBGArticoli->setItemDelegateForColumn(kColonnaPrezzo,
+                                          new ui::NumberDelegate(m_dialogs, 4, 2, DBGArticoli));
     // Every new line, whichever way it comes, finds the totals counting the lines before it.
     DBGArticoli->beforeAppend = [this] { BRicalcolaClick(); };
     DBGArticoli->setItemDelegateForColumn(kColonnaDescrizione, new ui::EllipsisDelegate(
@@ -652,6 +736,7 @@ void TFFattura::BRicalcolaClick()
         throw;
     }
     scrivi();
+    aggiornaBollo();
 }
 
 Currency TFFattura::CalcolaNetto(Currency importo)
@@ -694,6 +779,7 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
 
     const bool generabile = tipo == TipiDocumento::Proforma || tipo == TipiDocumento::Preventivo;
     BGenera->setVisible(generabile);
+    BEsportaXml->setVisible(esportabileInXml(tipo));
     BGenera->setText(QStringLiteral("Genera ") + m_dm.NomeFattura);
     if (tipo == TipiDocumento::Preventivo)
         CBSaldato->setText(QStringLiteral("Accettato"));
@@ -718,7 +804,7 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
         m_TFatture.setValue(QStringLiteral("NUMERO"),
                             ProssimoNumero(m_dm.TSDatabase, QDate::currentDate(), suffisso, tipo));
         for (const char* campo :
-             {"SALDATO", "RIVALSACK", "RITENUTAACCCK", "TRATTENUTACK", "SPESEANTICIPATECK"})
+             {"SALDATO", "RIVALSACK", "RITENUTAACCCK", "TRATTENUTACK", "SPESEANTICIPATECK", "BOLLOCK"})
             m_TFatture.setValue(QString::fromLatin1(campo), 0);
         for (const char* campo : {"IMPONIBILE", "IMPORTO", "IMPORTOTOTALE"})
             m_TFatture.setValue(QString::fromLatin1(campo), 0.0);
@@ -764,6 +850,10 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
         BGenera->setEnabled(true);
     }
 
+    // A stored stamp duty that differs from the default was the user's choice, and stays.
+    m_bolloScelto =
+        !NuovoDocumento && spuntato(m_TFatture.value(QStringLiteral("BOLLOCK"))) != bolloPredefinito();
+
     // 5. What the numbering checks compare with.
     m_stato.NumeroSalvato = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
     m_stato.DataSalvata = m_TFatture.value(QStringLiteral("DATA")).toDate();
@@ -778,6 +868,7 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
     riempiPagamenti(NuovoDocumento);
     m_binder->refresh();
     CBLeggeEsenzione->setEnabled(spuntato(m_TFatture.value(QStringLiteral("SPESEANTICIPATECK"))));
+    CBNatura->setEnabled(naturaRichiesta());
 
     // 7. Nothing changed yet.
     m_stato.Modificato = false;
@@ -911,6 +1002,44 @@ void TFFattura::CBSpeseAnticipateClick()
         CBLeggeEsenzione->setEditText(QString());
 }
 
+bool TFFattura::naturaRichiesta() const
+{
+    if (m_TFatture.value(QStringLiteral("IMPOSTAPERC")).toString() == QLatin1String("Esente"))
+        return true;
+    return spuntato(m_TFatture.value(QStringLiteral("RIVALSACK"))) &&
+           spuntato(m_dm.TOpzioni.value(QStringLiteral("RIVALSAESENTEIVA")));
+}
+
+void TFFattura::aggiornaNatura()
+{
+    const bool richiesta = naturaRichiesta();
+    CBNatura->setEnabled(richiesta);
+    // A nature left in the row of a taxed document would reach the electronic invoice.
+    if (!richiesta && !m_TFatture.value(QStringLiteral("NATURA")).toString().isEmpty())
+        m_TFatture.setValue(QStringLiteral("NATURA"), QString());
+}
+
+bool TFFattura::bolloPredefinito() const
+{
+    if (m_TFatture.value(QStringLiteral("IMPOSTAPERC")).toString() != QLatin1String("Esente"))
+        return false;
+    // A credit note's total is negative; the duty goes by the amount.
+    Currency totale = Currency::fromDouble(m_TFatture.value(QStringLiteral("IMPORTOTOTALE")).toDouble());
+    if (totale < Currency())
+        totale = -totale;
+    return totale > kSogliaBollo;
+}
+
+void TFFattura::aggiornaBollo()
+{
+    if (m_bolloScelto)
+        return;
+    const int bollo = bolloPredefinito() ? 1 : 0;
+    const QVariant prima = m_TFatture.value(QStringLiteral("BOLLOCK"));
+    if (prima.isNull() || prima.toInt() != bollo)
+        m_TFatture.setValue(QStringLiteral("BOLLOCK"), bollo);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Lines
 
@@ -934,7 +1063,8 @@ void TFFattura::focusPrimaColonna()
 {
     DBGArticoli->setFocus();
     if (m_TDettArticoli.recordIndex() >= 0)
-        DBGArticoli->setCurrentIndex(DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), kColonnaCodice));
+        DBGArticoli->setCurrentIndex(
+            DBGArticoli->model()->index(m_TDettArticoli.recordIndex(), kColonnaCodice));
 }
 
 void TFFattura::BServiziClick()
@@ -1193,6 +1323,34 @@ void TFFattura::BGeneraClick()
         return;
     if (apriGenerato)
         apriGenerato(generato);
+}
+
+bool TFFattura::esportabileInXml(int tipo)
+{
+    return tipo == TipiDocumento::Fattura || tipo == TipiDocumento::NotaCredito;
+}
+
+QString TFFattura::scegliCartellaXml(ui::Dialogs& dialogs)
+{
+    QString& ultima = ultimaCartellaXml();
+    const QString proposta =
+        ultima.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : ultima;
+    const QString scelta =
+        dialogs.chooseFolder(QStringLiteral("Cartella della fattura elettronica"), proposta);
+    if (!scelta.isEmpty())
+        ultima = scelta;
+    return scelta;
+}
+
+void TFFattura::BEsportaXmlClick()
+{
+    // The file is made from the stored document, so what the window shows is saved first.
+    if (!ui::commitTypedValue(this) || !SalvaDocumento())
+        return;
+    const QString cartella = scegliCartellaXml(m_dialogs);
+    if (cartella.isEmpty())
+        return;
+    fatturapa::esporta(m_dm, m_dialogs, m_TFatture.value(QStringLiteral("RND")).toString(), cartella);
 }
 
 void TFFattura::annullaModifiche()

@@ -95,7 +95,14 @@ public:
     const StatoEditore& stato() const { return m_stato; }
 
     //! Adds a line for an article, with the prices converted by the net-price box.
-    void aggiungiArticolo(const QVariant& id, const QString& codice, const QString& descrizione, double prezzo);
+    void aggiungiArticolo(const QVariant& id, const QString& codice, const QString& descrizione,
+                          double prezzo);
+
+    //! True for the kinds the electronic invoice takes: invoices and credit notes.
+    static bool esportabileInXml(int tipo);
+    //! Asks where an "Esporta XML" writes its file, proposing the folder chosen last in this run (the
+    //! user's documents folder before the first choice); empty when the user cancels.
+    static QString scegliCartellaXml(ui::Dialogs& dialogs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +137,17 @@ private:
     void CBPrezziNettiClick();
     void BDescrizioneClick();
     void BConfermaClick();
+    //! "Esporta XML": saves the document, asks for the folder and exports the stored document.
+    void BEsportaXmlClick();
+    //! True when the electronic invoice needs the nature of an operation without VAT: an exempt
+    //! document, or a Rivalsa that the settings keep out of VAT.
+    bool naturaRichiesta() const;
+    //! The nature list is enabled while a nature is needed; when it no longer is, it leaves the row.
+    void aggiornaNatura();
+    //! The stamp duty the document would have by default: an exempt document above the threshold.
+    bool bolloPredefinito() const;
+    //! Applies that default unless the user chose the stamp duty for this document.
+    void aggiornaBollo();
     void impostaDidascalie();
     //! The accessible names of the rate boxes, from the captions of their check boxes.
     void nominaAliquote();
@@ -162,6 +180,9 @@ private:
     ui::FieldBinder* m_binder = nullptr;
     bool m_chiusuraConsentita = false;
     bool m_prezziNetti = false;
+    //! The user ticked or cleared "Bollo virtuale" (or the stored choice differs from the default): the
+    //! default no longer follows the totals.
+    bool m_bolloScelto = false;
 
     // Header
     QLineEdit* ENumero = nullptr;
@@ -188,6 +209,7 @@ private:
     QComboBox* CBImpostaPerc = nullptr;
     QCheckBox* CBSpeseAnticipate = nullptr;
     QComboBox* CBLeggeEsenzione = nullptr;
+    QComboBox* CBNatura = nullptr;
     QCheckBox* CBRitenuta = nullptr;
     QComboBox* CBRitenutaPerc = nullptr;
     QComboBox* CBRitenutaSul = nullptr;
@@ -195,6 +217,7 @@ private:
     QComboBox* CBTrattenutaPerc = nullptr;
     QComboBox* CBTrattenutaSul = nullptr;
     QCheckBox* CBPrezziNetti = nullptr;
+    QCheckBox* CBBolloVirtuale = nullptr;
     QLineEdit* EImponibile = nullptr;
     QLineEdit* ERivalsa = nullptr;
     QLineEdit* EImposta = nullptr;
@@ -205,6 +228,7 @@ private:
     QLineEdit* EImportoNetto = nullptr;
     // Commands
     QPushButton* BGenera = nullptr;
+    QPushButton* BEsportaXml = nullptr;
     QPushButton* BInviaEmail = nullptr;
     QPushButton* BStampa = nullptr;
     QPushButton* BAnnulla = nullptr;
