@@ -39,6 +39,7 @@
 
 #include "documents/Currency.h"
 #include "documents/UFattura.h"
+#include "fatturapa/EsportaFattura.h"
 #include "masterdata/PaginaArticoli.h"
 #include "masterdata/PaginaClienti.h"
 #include "masterdata/PannelloPromemoria.h"
@@ -408,7 +409,10 @@ QWidget* TFMain::creaDocumenti()
                                         QStringLiteral(":/icons/elimina.svg"), 96);
     BStampaDocumenti = ui::commandButton(QStringLiteral("BStampaDocumenti"), QStringLiteral("Stampa"),
                                          QStringLiteral(":/icons/stampa.svg"), 96);
-    for (QPushButton* b : {BNuovoDocumento, BModificaDocumento, BEliminaFattura, BStampaDocumenti})
+    BEsportaXml = ui::commandButton(QStringLiteral("BEsportaXml"), QStringLiteral("Esporta XML"),
+                                    QStringLiteral(":/icons/documenti.svg"), 110);
+    for (QPushButton* b :
+         {BNuovoDocumento, BModificaDocumento, BEliminaFattura, BStampaDocumenti, BEsportaXml})
         barra->addWidget(b);
     barra->addStretch(1);
     v->addLayout(barra);
@@ -554,6 +558,11 @@ QWidget* TFMain::creaDocumenti()
         if (stampaDocumenti)
             ui::guard(m_dialogs, stampaDocumenti);
     });
+    connect(BEsportaXml, &QPushButton::clicked, this, [this] { BEsportaXmlClick(); });
+    // The shared list outlives the window: the button is the connections' owner.
+    connect(&m_dm.TFatture, &db::Dataset::currentChanged, BEsportaXml, [this] { aggiornaEsportaXml(); });
+    connect(&m_dm.TFatture, &db::Dataset::reloaded, BEsportaXml, [this] { aggiornaEsportaXml(); });
+    aggiornaEsportaXml();
     return pagina;
 }
 
@@ -919,6 +928,26 @@ void TFMain::BEliminaFatturaClick()
         d.remove();
         riempiTotali();
     });
+}
+
+void TFMain::aggiornaEsportaXml()
+{
+    const db::Dataset& d = m_dm.TFatture;
+    BEsportaXml->setEnabled(d.isOpen() && !d.isEmpty() && d.recordIndex() >= 0 &&
+                            TFFattura::esportabileInXml(d.value(QStringLiteral("TIPODOC")).toInt()));
+}
+
+void TFMain::BEsportaXmlClick()
+{
+    const db::Dataset& d = m_dm.TFatture;
+    if (d.isEmpty() || d.recordIndex() < 0 ||
+        !TFFattura::esportabileInXml(d.value(QStringLiteral("TIPODOC")).toInt()))
+        return;
+    const QString rnd = d.value(QStringLiteral("RND")).toString();
+    const QString cartella = TFFattura::scegliCartellaXml(m_dialogs);
+    if (cartella.isEmpty())
+        return;
+    ui::guard(m_dialogs, [&] { fatturapa::esporta(m_dm, m_dialogs, rnd, cartella); });
 }
 
 void TFMain::ImpostaNomiDocumenti()

@@ -71,6 +71,9 @@ public:
     void BModificaDocumentoClick();
     void BModificaDocHomeClick();
     void BEliminaFatturaClick();
+    //! "Esporta XML" of the document list: the current invoice or credit note, as stored, into a folder
+    //! the user chooses.
+    void BEsportaXmlClick();
     void ImpostaNomiDocumenti();
     //! Reloads the recent-documents list (also when the Home page is shown).
     void TabSheet5Show();
@@ -109,6 +112,8 @@ private:
     void segnaSaldato(db::Dataset& dati, const QString& nome);
     void scriviSaldato(db::Dataset& dati, const QVariant& valore);
     void riempiTotali();
+    //! "Esporta XML" is enabled while the current row is an invoice or a credit note.
+    void aggiornaEsportaXml();
     void nascondiPannelli();
     void QFattureCalcFields(db::Dataset::Record& riga) const;
 
@@ -144,6 +149,7 @@ private:
     QPushButton* BModificaDocumento = nullptr;
     QPushButton* BEliminaFattura = nullptr;
     QPushButton* BStampaDocumenti = nullptr;
+    QPushButton* BEsportaXml = nullptr;
     QFrame* PDocumenti = nullptr;
     QLineEdit* ECercaFatture = nullptr;
     QCheckBox* CBFattura = nullptr;
