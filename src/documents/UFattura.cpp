@@ -1,5 +1,6 @@
 #include "documents/UFattura.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QAbstractItemView>
@@ -404,6 +405,9 @@ QWidget* TFFattura::creaPannelloInferiore()
     for (QComboBox* c :
          {CBRivalsaPerc, CBImpostaPerc, CBRitenutaPerc, CBRitenutaSul, CBTrattenutaPerc, CBTrattenutaSul})
         c->setFixedWidth(54);
+    // The VAT box also holds "Esente", which must show whole.
+    CBImpostaPerc->setFixedWidth(
+        std::max(54, CBImpostaPerc->fontMetrics().horizontalAdvance(QStringLiteral("Esente")) + 40));
 
     auto* sulRitenuta = ui::captionLabel(QStringLiteral("sul %"), CBRitenutaSul);
     auto* sulTrattenuta = ui::captionLabel(QStringLiteral("sul %"), CBTrattenutaSul);
@@ -413,7 +417,8 @@ QWidget* TFFattura::creaPannelloInferiore()
     g->addWidget(CBRivalsa, 0, 0);
     g->addWidget(CBRivalsaPerc, 0, 1);
     g->addWidget(ui::captionLabel(QStringLiteral("Imposta (IVA) %"), CBImpostaPerc), 1, 0);
-    g->addWidget(CBImpostaPerc, 1, 1);
+    // Over the next column too, so its width leaves the other rows' columns as they are.
+    g->addWidget(CBImpostaPerc, 1, 1, 1, 2, Qt::AlignLeft);
     g->addWidget(CBSpeseAnticipate, 2, 0, 1, 4);
     g->addWidget(CBLeggeEsenzione, 3, 0, 1, 4);
     auto* natura = new QHBoxLayout;
