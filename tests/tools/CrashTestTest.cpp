@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -22,7 +23,7 @@ const char* const DocumentoIntegro =
 struct Verifica
 {
     int codice;
-    QString errori;
+    QString uscita;
 };
 
 Verifica verifica(const TempProgramFolder& cartella)
@@ -30,7 +31,7 @@ Verifica verifica(const TempProgramFolder& cartella)
     QProcess p;
     p.start(CrashTest, {QStringLiteral("verifica"), cartella.path()});
     EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
 }
 
 } // namespace
@@ -43,12 +44,14 @@ TEST(CrashTestCheck, ReportsEveryKindOfDamageAndPassesAWholeDocument)
         const char* nome;
         const char* danno;
         const char* atteso;
+        const char* confermati = "1\n";
     } casi[] = {
         {"integro", "", ""},
-        {"documento senza righe", "DELETE FROM TDETTFATTURE;", "documento senza righe: 1"},
+        {"salvataggio confermato e perso", "", "danno: documento salvato e poi perso: 2", "1\n2\n"},
+        {"documento senza righe", "DELETE FROM TDETTFATTURE;", "danno: documento senza righe: 1"},
         {"riga senza documento",
          "INSERT INTO TDETTFATTURE (RND_FATTURA, DESCRIZIONE, QTA, IMPORTO) VALUES ('2', 'Orfana', 1, 5);",
-         "riga senza documento: 2"},
+         "danno: riga senza documento: 2"},
         {"totale diverso dalle righe", "UPDATE TDETTFATTURE SET QTA = 2;",
          "IMPONIBILE di 1 vale 100 ma le righe danno 200.0000"},
         {"importo diverso dalle righe", "UPDATE TFATTURE SET IMPORTO = 121.99;",
@@ -62,11 +65,15 @@ TEST(CrashTestCheck, ReportsEveryKindOfDamageAndPassesAWholeDocument)
             ASSERT_TRUE(SqlDiretto::esegui(dm->Database, QString::fromLatin1(DocumentoIntegro) +
                                                              QString::fromLatin1(c.danno)));
         }
+        QFile confermati(cartella.file(QStringLiteral("confermati.txt")));
+        ASSERT_TRUE(confermati.open(QIODevice::WriteOnly));
+        confermati.write(c.confermati);
+        confermati.close();
         const Verifica v = verifica(cartella);
         const QString atteso = QString::fromLatin1(c.atteso);
-        EXPECT_EQ(v.codice, atteso.isEmpty() ? 0 : 1) << v.errori.toStdString();
+        EXPECT_EQ(v.codice, atteso.isEmpty() ? 0 : 1) << v.uscita.toStdString();
         if (!atteso.isEmpty()) {
-            EXPECT_TRUE(v.errori.contains(atteso)) << v.errori.toStdString();
+            EXPECT_TRUE(v.uscita.contains(atteso)) << v.uscita.toStdString();
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
@@ -49,6 +50,26 @@
 namespace {
 
 const QString Cliente = QStringLiteral("Rossi Srl");
+
+//! How the check marks each damage it finds on its output.
+const char* const PrefissoDanno = "danno: ";
+
+//! The keys of the saves the saver reported done, one a line, which the check expects to find.
+QString fileConfermati(const QString& cartella)
+{
+    return cartella + QStringLiteral("/confermati.txt");
+}
+
+QSet<QString> confermatiSalvati(const QString& cartella)
+{
+    QFile f(fileConfermati(cartella));
+    QSet<QString> chiavi;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& riga : f.readAll().split('\n'))
+            if (!riga.isEmpty())
+                chiavi << QString::fromLatin1(riga);
+    return chiavi;
+}
 
 QString percorsoDatabase(const QString& cartella)
 {
@@ -311,16 +332,39 @@ int uccidi(int volte, unsigned seme)
             if (riga.startsWith("salvato "))
                 confermati << QString::fromLatin1(riga.mid(8));
 
-        const Esito esito = verifica(cartella, confermati);
-        for (const QString& danno : esito.danni)
-            stampa(QStringLiteral("uccisione %1: %2").arg(i + 1).arg(danno), stderr);
-        danneggiati += static_cast<int>(esito.danni.size());
+        // The check runs as a start of its own, as the program's next start after a power cut would.
+        QFile elenco(fileConfermati(cartella));
+        if (!elenco.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write the list of confirmed saves");
+        for (const QString& rnd : confermati)
+            elenco.write(rnd.toLatin1() + '\n');
+        elenco.close();
+        QProcess verificatore;
+        verificatore.start(QCoreApplication::applicationFilePath(), {QStringLiteral("verifica"), cartella});
+        const bool finito = verificatore.waitForFinished(120000);
+        const QStringList righe = QString::fromLocal8Bit(verificatore.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!finito || verificatore.exitStatus() != QProcess::NormalExit || verificatore.exitCode() > 1) {
+            stampa(QStringLiteral("uccisione %1: il database non si apre: %2")
+                       .arg(i + 1)
+                       .arg(QString::fromLocal8Bit(verificatore.readAllStandardError()).trimmed()),
+                   stderr);
+            temporanea.setAutoRemove(false);
+            stampa(QStringLiteral("database conservato in ") + cartella, stderr);
+            return 1;
+        }
+        for (const QString& riga : righe) {
+            if (!riga.startsWith(QLatin1String(PrefissoDanno)))
+                continue;
+            stampa(QStringLiteral("uccisione %1: %2").arg(i + 1).arg(riga.mid(int(qstrlen(PrefissoDanno)))),
+                   stderr);
+            ++danneggiati;
+        }
         if ((i + 1) % 50 == 0 || i + 1 == volte)
-            stampa(QStringLiteral("uccisioni %1/%2, documenti %3, righe %4, danni %5")
+            stampa(QStringLiteral("uccisioni %1/%2, %3; danni in tutto %4")
                        .arg(i + 1)
                        .arg(volte)
-                       .arg(esito.documenti)
-                       .arg(esito.righe)
+                       .arg(righe.value(righe.size() - 1))
                        .arg(danneggiati));
     }
     stampa(QStringLiteral("%1 uccisioni (%2 durante la partenza), %3 salvataggi confermati, %4 danni")
@@ -364,9 +408,9 @@ int main(int argc, char* argv[])
         if (args[1] == QLatin1String("salva") && args.size() == 4)
             return salva(cartella, args[3].toUInt());
         if (args[1] == QLatin1String("verifica")) {
-            const Esito esito = verifica(cartella);
+            const Esito esito = verifica(cartella, confermatiSalvati(cartella));
             for (const QString& danno : esito.danni)
-                stampa(danno, stderr);
+                stampa(QLatin1String(PrefissoDanno) + danno);
             stampa(QStringLiteral("documenti %1, righe %2, danni %3")
                        .arg(esito.documenti)
                        .arg(esito.righe)
