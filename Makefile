@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench crashtest clean
+.PHONY: all deps configure build run test test-sanitize bench crashtest fuzz clean
 
 all: build
 
@@ -50,5 +50,32 @@ KILLS ?= 1000
 crashtest: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/brevora-crashtest uccidi $(KILLS)
 
+# libFuzzer targets, one per parser of outside input, built with clang and the sanitizers in their own folder
+# and run for RUNS executions each from the seeds in fuzz/corpus/<target>. New inputs the fuzzer finds go to
+# $(FUZZ_DIR)/corpus, a crash or hang to $(FUZZ_DIR)/artifacts. Not part of the test suite.
+FUZZ_DIR ?= build-fuzz
+RUNS ?= 1000000
+FUZZ_TARGETS = template filter script cp1252 server_answers zip
+# Temporary files on a memory file system: the ZIP target unpacks into one for every input.
+FUZZ_TMP := $(shell [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
+FUZZ_ENV = TMPDIR=$(FUZZ_TMP) LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen
+
+fuzz: deps
+	@bash scripts/install-deps.sh --fuzz
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+		cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo; \
+	fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@mkdir -p $(FUZZ_DIR)/artifacts $(FUZZ_DIR)/logs; \
+	for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+		echo "== $$t"; \
+		$(FUZZ_ENV) $(FUZZ_DIR)/fuzz_$$t -runs=$(RUNS) -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+			-print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- \
+			$(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_DIR)/logs/$$t.log 2>&1; \
+		rc=$$?; grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' $(FUZZ_DIR)/logs/$$t.log; \
+		[ $$rc -eq 0 ] || { tail -n 40 $(FUZZ_DIR)/logs/$$t.log; echo "fuzz_$$t failed: $(FUZZ_DIR)/logs/$$t.log"; exit 1; }; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

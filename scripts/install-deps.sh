@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Brevora need.
-# Does nothing when everything is already present.
+# Does nothing when everything is already present. With --fuzz it installs what `make fuzz` needs instead:
+# clang and its libFuzzer runtime, which the ordinary build and tests do without.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +15,14 @@ PACKAGES=(
     libbenchmark-dev
     xvfb xauth imagemagick
 )
+
+FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev
+)
+
+if [ "${1:-}" = "--fuzz" ]; then
+    PACKAGES=("${FUZZ_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

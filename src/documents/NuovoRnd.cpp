@@ -18,7 +18,7 @@ qint64 secondiLocali()
 int casuale()
 {
     // Seeded once from the clock when the program starts.
-    static QRandomGenerator generatore(quint32(QDateTime::currentMSecsSinceEpoch()));
+    static QRandomGenerator generatore{quint32(QDateTime::currentMSecsSinceEpoch())};
     return int(generatore.bounded(1000));
 }
 

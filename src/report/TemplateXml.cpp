@@ -1,5 +1,6 @@
 #include "report/TemplateXml.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -103,12 +104,16 @@ public:
             target = *v;
     }
 
+    static constexpr double kLargestNumber = 100000.0;
+
     void read(const char* name, double& target)
     {
         if (auto v = text(name)) {
             bool ok = false;
             target = QLocale::c().toDouble(v->trimmed(), &ok);
-            if (!ok)
+            // Every number of a template is a length in millimetres, a point size or a percentage: one
+            // beyond a hundred metres (or not finite) can only come from a damaged or hostile file.
+            if (!ok || !(std::abs(target) <= kLargestNumber))
                 m_fail(QStringLiteral("valore numerico non valido per \"%1\": \"%2\"")
                            .arg(QString::fromLatin1(name), *v));
         }
