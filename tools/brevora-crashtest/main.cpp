@@ -7,6 +7,7 @@
 //   brevora-crashtest verifica CARTELLA       checks the database of a program folder once
 //
 // The saver drives the real document editor offscreen, so what is proved is the editor's own save.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -344,7 +345,12 @@ int uccidi(int volte, unsigned seme)
         const bool finito = verificatore.waitForFinished(120000);
         const QStringList righe = QString::fromLocal8Bit(verificatore.readAllStandardOutput())
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!finito || verificatore.exitStatus() != QProcess::NormalExit || verificatore.exitCode() > 1) {
+        const bool dannoSegnalato = std::any_of(righe.begin(), righe.end(), [](const QString& riga) {
+            return riga.startsWith(QLatin1String(PrefissoDanno));
+        });
+        // Exit code 1 means damage only when the check names some; otherwise the check itself failed.
+        if (!finito || verificatore.exitStatus() != QProcess::NormalExit ||
+            verificatore.exitCode() != (dannoSegnalato ? 1 : 0)) {
             stampa(QStringLiteral("uccisione %1: il database non si apre: %2")
                        .arg(i + 1)
                        .arg(QString::fromLocal8Bit(verificatore.readAllStandardError()).trimmed()),
