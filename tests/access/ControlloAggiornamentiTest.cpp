@@ -64,6 +64,15 @@ QByteArray archivio(const QList<QPair<const char*, const char*>>& voci)
     return dati;
 }
 
+//! The server's answer carrying \a dati as a ZIP archive.
+LocalHttpServer::Answer archivioZip(const QByteArray& dati)
+{
+    LocalHttpServer::Answer risposta;
+    risposta.body = dati;
+    risposta.contentType = QByteArrayLiteral("application/zip");
+    return risposta;
+}
+
 QString leggiFile(const QString& percorso)
 {
     QFile file(percorso);
@@ -224,9 +233,8 @@ TEST_F(ControlloTest, OnDemandTellsWhenNothingIsNewAndSaysNothingWithoutAServer)
 TEST_F(ControlloTest, NewsArchiveIsInstalledOncePerAddressAndTempIsEmptied)
 {
     const QString zip = QStringLiteral("notizie/2026-12.zip");
-    server.answer(zip,
-                  {200, archivio({{"index.html", "<h1>Novità</h1>"}, {"img/", nullptr}, {"img/a.txt", "A"}}),
-                   "application/zip"});
+    server.answer(zip, archivioZip(archivio(
+                           {{"index.html", "<h1>Novità</h1>"}, {"img/", nullptr}, {"img/a.txt", "A"}})));
     rispondi("2.1.0.15", server.url(zip).toString().toUtf8());
     scriviFile(QStringLiteral("web/index.html"), "vecchia");
     scriviFile(QStringLiteral("web/resta.css"), "css");
@@ -285,7 +293,7 @@ TEST_F(ControlloTest, ArchiveThatWouldWriteOutsideWebIsRefusedWhole)
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
         const QString zip = QStringLiteral("cattivo%1.zip").arg(++n);
-        server.answer(zip, {200, archivio({{"index.html", "nuova"}, {c.voce, "fuori"}}), "application/zip"});
+        server.answer(zip, archivioZip(archivio({{"index.html", "nuova"}, {c.voce, "fuori"}})));
         rispondi("2.1.0.15", server.url(zip).toString().toUtf8());
         controllo->allAvvio();
         EXPECT_EQ(s(leggiFile(folder.file(QStringLiteral("web/index.html")))), "vecchia");
