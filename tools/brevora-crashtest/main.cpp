@@ -94,7 +94,7 @@ public:
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString askText(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
     void openUrl(const QString&) override {}
 
 private:
