@@ -152,6 +152,50 @@ TEST(DataModuleStartup, MissingDatabaseFailsWithTheEnginesMessageBeforeAnyWindow
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("web"))).isDir());
 }
 
+TEST(DataModuleStartup, ADatabaseFileThatIsNoneOrIsCutShortFailsWithTheEnginesMessageAndStaysAsItWas)
+{
+    QByteArray intero;
+    {
+        const TempProgramFolder modello;
+        QFile file(modello.databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        intero = file.readAll();
+    }
+    const struct
+    {
+        const char* caso;
+        QByteArray contenuto;
+    } casi[] = {
+        {"text", QByteArrayLiteral("Questo non è un archivio.\n")},
+        {"empty", QByteArray()},
+        {"cut to its first half", intero.left(intero.size() / 2)},
+        {"first page only", intero.left(4096)},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        const TempProgramFolder folder(false);
+        {
+            QFile file(folder.databasePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.contenuto);
+        }
+        TDM dm(folder.path());
+        int windowSteps = 0;
+        const auto step = [&windowSteps] { ++windowSteps; };
+        try {
+            dm.DataModuleCreate(TDM::PassiFinestre{step, step, step, step});
+            ADD_FAILURE() << "the start-up went on with a damaged database";
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_EQ(windowSteps, 0);
+        EXPECT_FALSE(dm.Database.isConnected());
+        QFile file(folder.databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == c.contenuto) << "the file was changed";
+    }
+}
+
 TEST_F(DataModule, WindowStepsRunInOrderOnceTheDataIsReady)
 {
     TDM dm(m_folder.path());
