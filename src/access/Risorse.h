@@ -1,4 +1,4 @@
 #pragma once
 
-//! Registers the pictures of the start-up windows, which live in a static library.
+//! Registers the pictures of the start-up and login windows, which live in a static library.
 void caricaRisorseAccesso();

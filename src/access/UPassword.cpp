@@ -23,15 +23,11 @@
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 
+#include "access/Risorse.h"
 #include "app/UDM.h"
 
 // The picture is a resource of this static library, registered by hand from outside any namespace (the
 // macro declares the registration function where it is used).
-static void registraImmagine()
-{
-    Q_INIT_RESOURCE(password);
-}
-
 namespace {
 
 // The statements keep the text the program has always run.
@@ -113,7 +109,7 @@ TFPassword::~TFPassword() = default;
 
 void TFPassword::creaControlli()
 {
-    registraImmagine();
+    caricaRisorseAccesso();
     IPassword = new QLabel(this);
     IPassword->setObjectName(QStringLiteral("IPassword"));
     IPassword->setGeometry(8, 6, 72, 72);
