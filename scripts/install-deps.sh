@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build g++ make
-    qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-translations-l10n
+    qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
     libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
     libssl-dev libzip-dev libxml2-dev libxml2-utils
     xdg-utils
