@@ -33,9 +33,10 @@ QString ScriptedDialogs::openFile(const QString& title, const QString&, const QS
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
-QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString&)
+QString ScriptedDialogs::saveFile(const QString& title, const QString&, const QString& proposed)
 {
     m_shown << title;
+    m_proposedFiles << proposed;
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
@@ -61,4 +62,5 @@ void ScriptedDialogs::clear()
     m_errors.clear();
     m_questions.clear();
     m_proposedFolders.clear();
+    m_proposedFiles.clear();
 }

@@ -32,6 +32,8 @@ public:
     const QStringList& questions() const { return m_questions; }
     //! The folder each folder choice started in, in order.
     const QStringList& proposedFolders() const { return m_proposedFolders; }
+    //! The path each save-file choice proposed, in order.
+    const QStringList& proposedFiles() const { return m_proposedFiles; }
     bool allAnswersUsed() const { return m_answers.isEmpty() && m_files.isEmpty() && m_texts.isEmpty(); }
     void clear();
 
@@ -44,4 +46,5 @@ private:
     QStringList m_questions;
     QStringList m_urls;
     QStringList m_proposedFolders;
+    QStringList m_proposedFiles;
 };
