@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -15,31 +14,9 @@
 
 #include "app/Credenziali.h"
 
+#include "support/ProgrammaInAttesa.h"
 #include "support/SqlDiretto.h"
 #include "support/TempProgramFolder.h"
-
-namespace {
-
-//! True once the main thread of \a pid sleeps in the event loop's poll: the program is up and idle.
-bool inAttesa(qint64 pid)
-{
-    QFile wchan(QStringLiteral("/proc/%1/task/%1/wchan").arg(pid));
-    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("poll");
-}
-
-//! Polls \a condition until it holds or \a ms have passed.
-template <class Condition> bool attendi(Condition condition, int ms)
-{
-    const QDeadlineTimer scadenza(ms);
-    while (!condition()) {
-        if (scadenza.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
 {
@@ -73,16 +50,8 @@ TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
         processo.start(programma, {});
         ASSERT_TRUE(processo.waitForStarted(10000)) << processo.errorString().toStdString();
         const qint64 pid = processo.processId();
-        // Two looks apart, so a short wait during the start is not taken for the idle main window.
-        const auto pronto = attendi(
-            [pid] {
-                if (!inAttesa(pid))
-                    return false;
-                QThread::msleep(100);
-                return inAttesa(pid);
-            },
-            60000);
-        if (!pronto || processo.state() != QProcess::Running) {
+        const bool pronto = ProgrammaInAttesa::attendiInAttesa(processo);
+        if (!pronto) {
             processo.kill();
             processo.waitForFinished(10000);
             FAIL() << "the program did not come up:\n" << processo.readAll().toStdString();
