@@ -29,6 +29,7 @@
 #include "db/Query.h"
 #include "db/SqlLiteral.h"
 #include "ui/Controls.h"
+#include "ui/CsvExport.h"
 #include "ui/DBGrid.h"
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
@@ -411,8 +412,9 @@ QWidget* TFMain::creaDocumenti()
                                          QStringLiteral(":/icons/stampa.svg"), 96);
     BEsportaXml = ui::commandButton(QStringLiteral("BEsportaXml"), QStringLiteral("Esporta XML"),
                                     QStringLiteral(":/icons/documenti.svg"), 110);
+    QPushButton* BEsportaCsv = ui::csvExportButton(QStringLiteral("BEsportaCsv"));
     for (QPushButton* b :
-         {BNuovoDocumento, BModificaDocumento, BEliminaFattura, BStampaDocumenti, BEsportaXml})
+         {BNuovoDocumento, BModificaDocumento, BEliminaFattura, BStampaDocumenti, BEsportaXml, BEsportaCsv})
         barra->addWidget(b);
     barra->addStretch(1);
     v->addLayout(barra);
@@ -559,6 +561,8 @@ QWidget* TFMain::creaDocumenti()
             ui::guard(m_dialogs, stampaDocumenti);
     });
     connect(BEsportaXml, &QPushButton::clicked, this, [this] { BEsportaXmlClick(); });
+    connect(BEsportaCsv, &QPushButton::clicked, this,
+            [this] { ui::exportCsv(*DBGridFatture, m_dialogs, QStringLiteral("Documenti.csv")); });
     // The shared list outlives the window: the button is the connections' owner.
     connect(&m_dm.TFatture, &db::Dataset::currentChanged, BEsportaXml, [this] { aggiornaEsportaXml(); });
     connect(&m_dm.TFatture, &db::Dataset::reloaded, BEsportaXml, [this] { aggiornaEsportaXml(); });

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/Controls.h"
+#include "ui/CsvExport.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -34,13 +35,15 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
                                          QStringLiteral(":/icons/elimina.svg"), 96);
     BStampaArticoli = ui::commandButton(QStringLiteral("BStampaArticoli"), QStringLiteral("Stampa"),
                                         QStringLiteral(":/icons/stampa.svg"), 96);
+    BEsportaCsvArticoli = ui::csvExportButton(QStringLiteral("BEsportaCsvArticoli"));
 
     const Anagrafiche::Ricerca cerca =
         Anagrafiche::ricercaArticoli(QStringLiteral("GBCercaArticoli"), Anagrafiche::Vista::Pagina);
     ECercaArticoli = cerca.casella;
 
     auto* barra = new QHBoxLayout;
-    for (QPushButton* b : {BNuovoArticolo, BModificaArticolo, BEliminaArticolo, BStampaArticoli})
+    for (QPushButton* b :
+         {BNuovoArticolo, BModificaArticolo, BEliminaArticolo, BStampaArticoli, BEsportaCsvArticoli})
         barra->addWidget(b);
 
     DBGArticoli = new ui::DBGrid(m_dialogs);
@@ -61,6 +64,8 @@ PaginaArticoli::PaginaArticoli(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     connect(BModificaArticolo, &QPushButton::clicked, this, [this] { BModificaArticoloClick(); });
     connect(BEliminaArticolo, &QPushButton::clicked, this, [this] { BEliminaArticoloClick(); });
     connect(BStampaArticoli, &QPushButton::clicked, this, [this] { BStampaArticoliClick(); });
+    connect(BEsportaCsvArticoli, &QPushButton::clicked, this,
+            [this] { ui::exportCsv(*DBGArticoli, m_dialogs, QStringLiteral("Articoli.csv")); });
     // Enter and a double click on a row open it.
     connect(DBGArticoli, &QAbstractItemView::activated, this, [this] { BModificaArticoloClick(); });
     connect(ECercaArticoli, &QLineEdit::textChanged, this, [this](const QString& testo) {

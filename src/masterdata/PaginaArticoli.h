@@ -57,6 +57,7 @@ private:
     QPushButton* BModificaArticolo = nullptr;
     QPushButton* BEliminaArticolo = nullptr;
     QPushButton* BStampaArticoli = nullptr;
+    QPushButton* BEsportaCsvArticoli = nullptr;
     QLineEdit* ECercaArticoli = nullptr;
     ui::DBGrid* DBGArticoli = nullptr;
 };

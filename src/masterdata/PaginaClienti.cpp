@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/Controls.h"
+#include "ui/CsvExport.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
@@ -35,7 +36,9 @@ PaginaClienti::PaginaClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
                                           QStringLiteral(":/icons/elimina.svg"), 96);
     m_BStampaClienti = ui::commandButton(QStringLiteral("BStampaClienti"), QStringLiteral("Stampa"),
                                          QStringLiteral(":/icons/stampa.svg"), 96);
-    for (QPushButton* b : {m_BNuovoCliente, m_BModificaCliente, m_BEliminaCliente, m_BStampaClienti})
+    m_BEsportaCsvClienti = ui::csvExportButton(QStringLiteral("BEsportaCsvClienti"));
+    for (QPushButton* b :
+         {m_BNuovoCliente, m_BModificaCliente, m_BEliminaCliente, m_BStampaClienti, m_BEsportaCsvClienti})
         barra->addWidget(b);
     barra->addSpacing(12);
 
@@ -65,6 +68,8 @@ PaginaClienti::PaginaClienti(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
         if (stampa)
             ui::guard(m_dialogs, stampa);
     });
+    connect(m_BEsportaCsvClienti, &QPushButton::clicked, this,
+            [this] { ui::exportCsv(*m_DBGClienti, m_dialogs, QStringLiteral("Clienti.csv")); });
     connect(m_DBGClienti, &QAbstractItemView::activated, this,
             [this] { ui::guard(m_dialogs, [this] { BModificaClienteClick(); }); });
     connect(m_ECercaClienti, &QLineEdit::textChanged, this,

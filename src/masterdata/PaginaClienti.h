@@ -57,6 +57,7 @@ private:
     QPushButton* m_BModificaCliente = nullptr;
     QPushButton* m_BEliminaCliente = nullptr;
     QPushButton* m_BStampaClienti = nullptr;
+    QPushButton* m_BEsportaCsvClienti = nullptr;
     QLineEdit* m_ECercaClienti = nullptr;
     ui::DBGrid* m_DBGClienti = nullptr;
 };
