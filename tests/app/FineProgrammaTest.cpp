@@ -27,8 +27,8 @@ TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
         //! How long after the program is up the signal comes: during the splash's pause, or at the login.
         int dopoMs;
     } casi[] = {{"SIGTERM during the splash", SIGTERM, 0},
-                {"SIGINT at the login", SIGINT, 5000},
-                {"SIGHUP at the login", SIGHUP, 5000}};
+                {"SIGINT at the login", SIGINT, ProgrammaInAttesa::kDopoSplashMs},
+                {"SIGHUP at the login", SIGHUP, ProgrammaInAttesa::kDopoSplashMs}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         TempProgramFolder cartella;
@@ -49,7 +49,6 @@ TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
         processo.setProcessEnvironment(ambiente);
         processo.start(programma, {});
         ASSERT_TRUE(processo.waitForStarted(10000)) << processo.errorString().toStdString();
-        const qint64 pid = processo.processId();
         const bool pronto = ProgrammaInAttesa::attendiInAttesa(processo);
         if (!pronto) {
             processo.kill();
@@ -59,15 +58,7 @@ TEST(FineProgramma, EachEndSignalEndsTheProgramInOrder)
 
         QThread::msleep(c.dopoMs);
         ASSERT_EQ(processo.state(), QProcess::Running) << processo.readAll().toStdString();
-        ::kill(pid_t(pid), c.segnale);
-        const bool finito = processo.waitForFinished(10000);
-        if (!finito) {
-            processo.kill();
-            processo.waitForFinished(10000);
-        }
-        EXPECT_TRUE(finito) << "the program lives on after the signal";
-        EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(processo.exitCode(), 0) << processo.readAll().toStdString();
+        EXPECT_TRUE(ProgrammaInAttesa::terminaConSegnale(processo, c.segnale));
 
         const QSettings layout(cartella.file(QStringLiteral("dbgrid")), QSettings::IniFormat);
         EXPECT_TRUE(layout.childGroups().contains(QStringLiteral("dbgridochome")))

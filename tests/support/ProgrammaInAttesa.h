@@ -1,5 +1,9 @@
 #pragma once
 
+#include <csignal>
+
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -7,6 +11,9 @@
 
 //! Tests that start the real program as a process wait for it to come up with these.
 namespace ProgrammaInAttesa {
+
+//! Past the splash's pause of 3.5 seconds after the update check: the program waits at its login.
+constexpr int kDopoSplashMs = 5000;
 
 //! True once the main thread of \a pid sleeps in the event loop's poll: the program is up and idle.
 inline bool inAttesa(qint64 pid)
@@ -41,6 +48,24 @@ inline bool attendiInAttesa(const QProcess& processo, int ms = 60000)
                },
                ms) &&
            processo.state() == QProcess::Running;
+}
+
+//! Sends \a segnale to the running \a processo and waits for its end: success when it exits by itself with
+//! status 0; otherwise it is killed and the failure says how it ended and what it printed.
+inline testing::AssertionResult terminaConSegnale(QProcess& processo, int segnale)
+{
+    ::kill(pid_t(processo.processId()), segnale);
+    if (!processo.waitForFinished(10000)) {
+        processo.kill();
+        processo.waitForFinished(10000);
+        return testing::AssertionFailure() << "the program lives on after the signal";
+    }
+    if (processo.exitStatus() != QProcess::NormalExit)
+        return testing::AssertionFailure() << "the program crashed:\n" << processo.readAll().toStdString();
+    if (processo.exitCode() != 0)
+        return testing::AssertionFailure() << "exit status " << processo.exitCode() << ":\n"
+                                           << processo.readAll().toStdString();
+    return testing::AssertionSuccess();
 }
 
 } // namespace ProgrammaInAttesa
