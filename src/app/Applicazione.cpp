@@ -12,21 +12,26 @@
 namespace {
 
 // Qt's own texts (buttons of the message boxes, calendar, context menus) in Italian.
-void caricaTraduzioni(QApplication& app)
+void caricaTraduzioni(QCoreApplication& app)
 {
     auto* qt = new QTranslator(&app);
     if (qt->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qt);
+        QCoreApplication::installTranslator(qt);
 }
 
 } // namespace
 
+void impostaNomeETraduzioni(QCoreApplication& app)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Brevora"));
+    QCoreApplication::setApplicationVersion(platform::FileVersion::ownVersion());
+    caricaTraduzioni(app);
+}
+
 void impostaApplicazione(QApplication& app)
 {
-    QApplication::setApplicationName(QStringLiteral("Brevora"));
-    QApplication::setApplicationVersion(platform::FileVersion::ownVersion());
-    caricaTraduzioni(app);
+    impostaNomeETraduzioni(app);
     // The templates name Tahoma, Arial and Calibri; the metric-compatible free fonts stand in for them.
     report::installFontSubstitutions();
     // Combo boxes tell screen readers their captions, not only what they hold.

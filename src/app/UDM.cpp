@@ -2,12 +2,14 @@
 
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
 #include "platform/FileVersion.h"
 
+#include "app/Cartelle.h"
 #include "app/Credenziali.h"
 #include "app/TipiDocumento.h"
 
@@ -75,7 +77,24 @@ TDM::~TDM()
 
 QString TDM::percorsoDatabase() const
 {
+    if (!m_database.isEmpty())
+        return m_database;
     return m_cartella + QStringLiteral("/Database/DATABASE.FDB");
+}
+
+void TDM::setPercorsoDatabase(const QString& percorso)
+{
+    m_database = percorso.isEmpty() ? QString() : QFileInfo(percorso).absoluteFilePath();
+}
+
+QString TDM::percorsoModello(const QString& nome) const
+{
+    for (const QString& cartella : Cartelle::cartelleModelli(m_cartella, QCoreApplication::applicationDirPath())) {
+        const QString percorso = QDir(cartella).filePath(nome);
+        if (QFileInfo::exists(percorso))
+            return percorso;
+    }
+    return QString();
 }
 
 QString TDM::cartellaTemp() const

@@ -29,7 +29,8 @@ public:
         std::function<void()> login;                  //!< step 12
     };
 
-    //! \a cartellaProgramma is the folder of the program: the database, temp and web live under it.
+    //! \a cartellaProgramma is the folder of the program's data: the database, temp and web live under it
+    //! (the program folder itself, or the user's data location for an installed program).
     explicit TDM(const QString& cartellaProgramma, QObject* parent = nullptr);
     ~TDM() override;
 
@@ -54,7 +55,13 @@ public:
     void RicollegaDatabase();
 
     QString cartellaProgramma() const { return m_cartella; }
+    //! Database/DATABASE.FDB under the data folder, unless another file was chosen.
     QString percorsoDatabase() const;
+    //! Another database file (the command line's --database); empty goes back to the one of the data folder.
+    void setPercorsoDatabase(const QString& percorso);
+    //! The path of the template file \a nome: the first of the data folder, the program folder and the
+    //! installed data folder that holds it; empty when none does.
+    QString percorsoModello(const QString& nome) const;
     QString cartellaTemp() const;
     QString cartellaWeb() const;
 
@@ -95,4 +102,5 @@ private:
     QList<db::Dataset*> datasetCondivisi();
 
     QString m_cartella;
+    QString m_database;
 };

@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <exception>
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -15,18 +18,67 @@
 #include "access/UInfo.h"
 #include "access/UPassword.h"
 #include "app/Applicazione.h"
+#include "app/Cartelle.h"
+#include "app/FormaBase.h"
+#include "app/LineaComando.h"
 #include "app/UDM.h"
 #include "mainwindow/UMain.h"
 #include "settings/UOpzioni.h"
 
+namespace {
+
+//! Prints the command line's answer: help and version on standard output, a refusal on standard error.
+int stampa(const LineaComando::Esito& esito)
+{
+    std::fputs(esito.testo.toLocal8Bit().constData(), esito.codice == 0 ? stdout : stderr);
+    return esito.codice;
+}
+
+//! An installed program's first start in a new data folder: a database in the base form, written by the
+//! same code as brevora-db create. The first-start settings follow, as for any empty archive.
+void creaDatabaseUtente(const TDM& dm)
+{
+    const QString percorso = dm.percorsoDatabase();
+    if (QFileInfo::exists(percorso))
+        return;
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    FormaBase::creaDatabase(percorso);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    QStringList argomenti;
+    for (int i = 0; i < argc; ++i)
+        argomenti << QString::fromLocal8Bit(argv[i]);
+    // Help and version are answered without opening a window, so they work without a screen too.
+    if (LineaComando::soloTesto(argomenti)) {
+        QCoreApplication testo(argc, argv);
+        impostaNomeETraduzioni(testo);
+        return stampa(LineaComando::leggi(argomenti));
+    }
+
     QApplication app(argc, argv);
     impostaApplicazione(app);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt has taken its own options (-style, -platform ...) out of the arguments by now.
+    const LineaComando::Esito opzioni = LineaComando::leggi(QApplication::arguments());
+    if (!opzioni.avvia)
+        return stampa(opzioni);
 
     ui::MessageDialogs dialogs;
-    TDM dm(QApplication::applicationDirPath());
+    const QString cartellaProgramma = QApplication::applicationDirPath();
+    TDM dm(Cartelle::cartellaDati(cartellaProgramma));
+    if (!opzioni.database.isEmpty()) {
+        dm.setPercorsoDatabase(opzioni.database);
+        const QString errore = LineaComando::erroreDatabase(dm.percorsoDatabase());
+        if (!errore.isEmpty()) {
+            std::fprintf(stderr, "%s\n", errore.toLocal8Bit().constData());
+            QMessageBox::critical(nullptr, QStringLiteral("Brevora"), errore);
+            return 1;
+        }
+    }
     std::unique_ptr<platform::TerminationSignals> segnali;
     std::unique_ptr<TFMain> finestra;
 
@@ -79,6 +131,8 @@ int main(int argc, char* argv[])
     };
 
     try {
+        if (opzioni.database.isEmpty() && !Cartelle::datiNellaCartellaProgramma(cartellaProgramma))
+            creaDatabaseUtente(dm);
         dm.DataModuleCreate(passi);
     } catch (const db::DbError& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Brevora"), e.message());

@@ -1,7 +1,5 @@
 #include "printing/ReportDocumento.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMarginsF>
 
 #include "db/Dataset.h"
@@ -28,8 +26,8 @@ bool caricaModello(report::Report& report, TDM& dm, ui::Dialogs& dialogs)
         report.setTemplate(ModelloDocumento::predefinito());
         return true;
     }
-    const QString percorso = QDir(dm.cartellaProgramma()).filePath(file);
-    if (!QFileInfo::exists(percorso)) {
+    const QString percorso = dm.percorsoModello(file);
+    if (percorso.isEmpty()) {
         dialogs.info(MessaggioModelloMancante());
         return false;
     }

@@ -659,7 +659,7 @@ void TFOpzioni::FormShow()
     (valore(o, O::TRATTENUTA_DICITURA) == 1 ? RBTrattenutaPersonalizzata : RBTrattenuta)->setChecked(true);
     (valore(o, O::TIPOSTAMPA) == 1 ? RBNessunaIntestazione : RBSAutomatica)->setChecked(true);
     (valore(o, O::TIPODOC) == 1 ? RBParcella : RBFattura)->setChecked(true);
-    RBPersonalizzato->setEnabled(QFile::exists(m_dm.cartellaProgramma() + QStringLiteral("/rep_pers.ffr")));
+    RBPersonalizzato->setEnabled(!m_dm.percorsoModello(QStringLiteral("rep_pers.ffr")).isEmpty());
     const int report = valore(o, O::TIPO_REPORT);
     (report == 2 ? RBPersonalizzato : report == 1 ? RBDettagliata : RBClassico)->setChecked(true);
     ERivalsaPersonalizzata->setEnabled(RBRivalsaPersonalizzata->isChecked());
