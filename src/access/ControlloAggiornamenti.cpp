@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "platform/BusyCursor.h"
 #include "platform/FileVersion.h"
 #include "platform/Zip.h"
 #include "ui/Dialogs.h"
@@ -183,7 +184,11 @@ bool ControlloAggiornamenti::suRichiesta(QWidget* parent)
 {
     UltimaVersione.clear();
     IndirizzoAggiornamento.clear();
-    chiediVersione();
+    {
+        // The windows keep painting while the server is asked; the cursor says the answer is awaited.
+        const platform::BusyCursor attesa;
+        chiediVersione();
+    }
     const auto nuova = versionePiuRecente(UltimaVersione, versioneAttuale);
     if (!nuova)
         return false;

@@ -32,6 +32,8 @@ void impostaNomeETraduzioni(QCoreApplication& app)
 void impostaApplicazione(QApplication& app)
 {
     impostaNomeETraduzioni(app);
+    // The desktop matches the windows to the installed launcher and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("it.brevora.Brevora"));
     // The templates name Tahoma, Arial and Calibri; the metric-compatible free fonts stand in for them.
     report::installFontSubstitutions();
     // Combo boxes tell screen readers their captions, not only what they hold.

@@ -1,5 +1,6 @@
 #include "printing/Anteprima.h"
 
+#include "platform/BusyCursor.h"
 #include "report/PreviewDialog.h"
 #include "report/Report.h"
 #include "ui/Dialogs.h"
@@ -8,7 +9,11 @@ std::unique_ptr<report::PreviewDialog> CreaAnteprima(const report::Report& repor
                                                      QWidget* parent, const report::PdfOptions& opzioniPdf,
                                                      const QString& nomePdf)
 {
-    auto anteprima = std::make_unique<report::PreviewDialog>(report.prepare(), parent);
+    // A list of thousands of rows takes a while to lay out before the first page shows.
+    auto anteprima = [&] {
+        const platform::BusyCursor attesa;
+        return std::make_unique<report::PreviewDialog>(report.prepare(), parent);
+    }();
     anteprima->askPdfFileName = [&dialogs](const QString& proposto) {
         return dialogs.saveFile(QStringLiteral("Esporta in PDF"), QStringLiteral("Documenti PDF (*.pdf)"),
                                 proposto);

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "db/DbError.h"
+#include "platform/BusyCursor.h"
 #include "report/PagePainter.h"
 #include "report/PageView.h"
 #include "report/PrintReport.h"
@@ -369,6 +370,7 @@ void PreviewDialog::print()
         target.setFromTo(0, 0);
         if (!askPrint(target))
             return;
+        const platform::BusyCursor attesa;
         printReport(m_report, target);
     } catch (const std::exception& e) {
         showError(errorText(e));
@@ -392,6 +394,7 @@ void PreviewDialog::exportPdf()
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QLatin1String(".pdf");
+        const platform::BusyCursor attesa;
         writePdf(m_report, path, m_pdfOptions);
         m_pdfFileName = path;
         m_status->setText(QStringLiteral("Esportato in %1").arg(path));

@@ -1,13 +1,17 @@
 #include "settings/Archivio.h"
 
-#include <QApplication>
+#include <algorithm>
+#include <functional>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
-#include <QScopeGuard>
 
 #include "db/DbError.h"
+#include "platform/BusyCursor.h"
 #include "ui/Dialogs.h"
 
 #include "app/UDM.h"
@@ -24,16 +28,42 @@ const QString kEsportazioneFallita = QStringLiteral("Esportazione non riuscita: 
 const QString kRipristinato = QStringLiteral("Ripristino eseguito correttamente!");
 const QString kNonRipristinato = QStringLiteral("Non è stato possibile ripristinare l'archivio!");
 
-//! The busy cursor while a copy runs; it goes back when the returned guard goes.
-[[nodiscard]] auto cursoreAttesa()
+//! While the archive is copied: the busy cursor, and once the copy lasts a window saying what runs and how
+//! far it is, so the program never looks stuck on a large archive. It cannot be cancelled: a restore
+//! stopped half-way would leave no usable database. The windows repaint between blocks, but the user's
+//! input and the end signals wait: nothing may touch the database while it is detached.
+class Avanzamento
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-}
+public:
+    explicit Avanzamento(const QString& testo)
+    {
+        m_finestra.setWindowTitle(QStringLiteral("Attendere"));
+        m_finestra.setLabelText(testo);
+        m_finestra.setCancelButton(nullptr);
+        m_finestra.setMinimumDuration(500);
+        m_finestra.setAutoClose(false);
+        m_finestra.setRange(0, 1000);
+        m_finestra.setValue(0);
+    }
+
+    //! \a fatto bytes of \a totale are copied.
+    void operator()(qint64 fatto, qint64 totale)
+    {
+        if (totale > 0)
+            m_finestra.setValue(int(std::min<qint64>(1000, fatto * 1000 / totale)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+
+private:
+    platform::BusyCursor m_cursore;
+    QProgressDialog m_finestra;
+};
+
+using Progresso = std::function<void(qint64 fatto, qint64 totale)>;
 
 //! Copies \a da over \a a as a whole: the target changes only once the copy is complete, so a failed
 //! copy leaves it as it was. Returns why it failed, empty when it succeeded.
-QString copiaFile(const QString& da, const QString& a)
+QString copiaFile(const QString& da, const QString& a, const Progresso& progresso = {})
 {
     QFile sorgente(da);
     if (!sorgente.open(QIODevice::ReadOnly))
@@ -47,6 +77,8 @@ QString copiaFile(const QString& da, const QString& a)
             return sorgente.errorString();
         if (destinazione.write(blocco) != blocco.size())
             return destinazione.errorString();
+        if (progresso)
+            progresso(sorgente.pos(), sorgente.size());
     }
     if (!destinazione.commit())
         return destinazione.errorString();
@@ -55,7 +87,7 @@ QString copiaFile(const QString& da, const QString& a)
 
 //! Puts \a scelto in place of the database and opens it; on failure the previous database is back in
 //! place (not yet attached) and \a messaggio says why.
-bool ripristina(TDM& dm, const QString& scelto, QString& messaggio)
+bool ripristina(TDM& dm, const QString& scelto, QString& messaggio, const Progresso& progresso)
 {
     const QString database = dm.percorsoDatabase();
     // The kept copy is what brings the program back when the chosen file proves unusable, so without
@@ -64,7 +96,7 @@ bool ripristina(TDM& dm, const QString& scelto, QString& messaggio)
         messaggio = kNonRipristinato + QLatin1Char('\n') + errore;
         return false;
     }
-    if (const QString errore = copiaFile(scelto, database); !errore.isEmpty()) {
+    if (const QString errore = copiaFile(scelto, database, progresso); !errore.isEmpty()) {
         messaggio = kNonRipristinato;
         return false;
     }
@@ -111,10 +143,10 @@ void esportaDatabase(TDM& dm, ui::Dialogs& dialogs, const QDateTime& adesso)
         scelto += QStringLiteral(".FDB");
     QString errore;
     {
-        const auto attesa = cursoreAttesa();
+        Avanzamento avanzamento(QStringLiteral("Esportazione dell'archivio in corso..."));
         // Detached, the engine writes nothing into the file, so the copy is a whole database.
         dm.Database.disconnect();
-        errore = copiaFile(dm.percorsoDatabase(), scelto);
+        errore = copiaFile(dm.percorsoDatabase(), scelto, std::ref(avanzamento));
         dm.Database.reconnect();
     }
     if (errore.isEmpty())
@@ -129,10 +161,10 @@ bool importaDatabase(TDM& dm, ui::Dialogs& dialogs)
     bool ripristinato = false;
     QString messaggio;
     {
-        const auto attesa = cursoreAttesa();
+        Avanzamento avanzamento(QStringLiteral("Ripristino dell'archivio in corso..."));
         dm.Database.disconnect();
         if (!scelto.isEmpty())
-            ripristinato = ripristina(dm, scelto, messaggio);
+            ripristinato = ripristina(dm, scelto, messaggio, std::ref(avanzamento));
         if (!ripristinato)
             dm.RicollegaDatabase();
     }

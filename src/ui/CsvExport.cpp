@@ -1,16 +1,15 @@
 #include "ui/CsvExport.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "platform/BusyCursor.h"
 #include "platform/Money.h"
 
 #include "db/DatasetModel.h"
@@ -130,8 +129,7 @@ void exportCsv(const DBGrid& grid, Dialogs& dialogs, const QString& fileName)
         return;
     guard(dialogs, [&] {
         // The cursor is back before an error box opens.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const platform::BusyCursor attesa;
         writeCsv(grid, path);
     });
 }

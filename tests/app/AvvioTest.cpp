@@ -96,8 +96,9 @@ TEST(LineaComando, ReadsOptionsAndRefusesWhatItDoesNotKnow)
         EXPECT_EQ(esito.codice, c.codice);
         EXPECT_TRUE(esito.testo.contains(c.nelTesto)) << esito.testo.toStdString();
         EXPECT_EQ(esito.database, c.database);
-        if (esito.codice != 0)
+        if (esito.codice != 0) {
             EXPECT_TRUE(esito.testo.contains(QStringLiteral("--database <percorso>"))) << "a refusal shows the usage";
+        }
     }
     QCoreApplication::setApplicationName(nome);
     QCoreApplication::setApplicationVersion(versione);
