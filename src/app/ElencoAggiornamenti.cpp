@@ -4,6 +4,8 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 
+#include "app/TipiDocumento.h"
+
 namespace {
 
 QString trigger(const QString& tabella, const QString& generatore)
@@ -111,6 +113,7 @@ ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
         [this] { scriptEConferma(scriptClientiFatturaPA); },
         [this] { scriptEConferma(scriptImpostazioniFatturaPA); },
         [this] { scriptEConferma(scriptDocumentiFatturaPA); },
+        [this] { passo14(); },
     };
 }
 
@@ -168,4 +171,33 @@ void ElencoAggiornamenti::passo6()
     db::Query::execute(m_TSDatabase, pFIBQuery1);
     savepoint.release();
     commitERiavvia();
+}
+
+void ElencoAggiornamenti::passo14()
+{
+    m_numeriDoppi.clear();
+    db::Query presente(m_TSDatabase, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = '") +
+                                         kIndiceSerie + QLatin1Char('\''));
+    presente.exec();
+    if (presente.next())
+        throw db::DbError(QStringLiteral("L'indice %1 esiste già.").arg(kIndiceSerie));
+    // Numbers stored twice would make the index fail; they are reported, and the step runs again at every
+    // start until they are corrected. A NULL suffix, date or number puts a row in no series.
+    db::Query doppi(m_TSDatabase,
+                    QStringLiteral("SELECT TIPODOC, EXTRACT(YEAR FROM DATA), SUFFISSO, NUMERO, COUNT(*) FROM TFATTURE "
+                                   "WHERE SUFFISSO IS NOT NULL AND DATA IS NOT NULL AND NUMERO IS NOT NULL "
+                                   "GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1 ORDER BY 2, 1, 3, 4"));
+    doppi.exec();
+    while (doppi.next()) {
+        const QString suffisso = doppi.value(2).toString().trimmed();
+        m_numeriDoppi << QStringLiteral("%1 n. %2 del %3 (%4 documenti)")
+                             .arg(TipiDocumento::nomeLista(doppi.value(0), 0),
+                                  TipiDocumento::numeroConSuffisso(doppi.value(3), suffisso),
+                                  doppi.value(1).toString(), doppi.value(4).toString());
+    }
+    if (!m_numeriDoppi.isEmpty())
+        return;
+    istruzione(QStringLiteral("CREATE UNIQUE INDEX ") + kIndiceSerie +
+               QStringLiteral(" ON TFATTURE COMPUTED BY (TIPODOC || '/' || EXTRACT(YEAR FROM DATA) || '/' || "
+                              "TRIM(TRAILING FROM SUFFISSO) || '/' || NUMERO)"));
 }

@@ -10,6 +10,7 @@
 #include "platform/FileVersion.h"
 
 #include "app/Cartelle.h"
+#include "app/Connessione.h"
 #include "app/Credenziali.h"
 #include "app/TipiDocumento.h"
 
@@ -84,7 +85,21 @@ QString TDM::percorsoDatabase() const
 
 void TDM::setPercorsoDatabase(const QString& percorso)
 {
-    m_database = percorso.isEmpty() ? QString() : QFileInfo(percorso).absoluteFilePath();
+    if (percorso.isEmpty() || Connessione::suServer(percorso))
+        m_database = percorso;
+    else
+        m_database = QFileInfo(percorso).absoluteFilePath();
+}
+
+void TDM::setCredenzialiServer(const QString& utente, const QString& password)
+{
+    m_utenteServer = utente;
+    m_passwordServer = password;
+}
+
+bool TDM::suServer() const
+{
+    return Connessione::suServer(m_database);
 }
 
 QString TDM::percorsoModello(const QString& nome) const
@@ -136,7 +151,12 @@ void TDM::DataModuleCreate(const PassiFinestre& finestre)
 
 void TDM::ConnettiDatabase()
 {
-    Database.attach(Credenziali::parametri(percorsoDatabase()));
+    db::Connection::Params parametri = Credenziali::parametri(percorsoDatabase());
+    if (suServer()) {
+        parametri.user = m_utenteServer;
+        parametri.password = m_passwordServer;
+    }
+    Database.attach(parametri);
 }
 
 void TDM::EseguiAggiornamenti()

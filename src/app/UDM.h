@@ -57,8 +57,13 @@ public:
     QString cartellaProgramma() const { return m_cartella; }
     //! Database/DATABASE.FDB under the data folder, unless another file was chosen.
     QString percorsoDatabase() const;
-    //! Another database file (the command line's --database); empty goes back to the one of the data folder.
+    //! Another database file (the command line's --database), or a server's database ("host:path",
+    //! "host/port:path", "inet://..."); empty goes back to the one of the data folder.
     void setPercorsoDatabase(const QString& percorso);
+    //! The user and password of a server's database; a file is always attached with the program's own.
+    void setCredenzialiServer(const QString& utente, const QString& password);
+    //! True when the database is a server's, shared with other workstations.
+    bool suServer() const;
     //! The path of the template file \a nome: the first of the data folder, the program folder and the
     //! installed data folder that holds it; empty when none does.
     QString percorsoModello(const QString& nome) const;
@@ -103,4 +108,6 @@ private:
 
     QString m_cartella;
     QString m_database;
+    QString m_utenteServer;
+    QString m_passwordServer;
 };

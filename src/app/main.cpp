@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -19,6 +21,7 @@
 #include "access/UPassword.h"
 #include "app/Applicazione.h"
 #include "app/Cartelle.h"
+#include "app/Connessione.h"
 #include "app/FormaBase.h"
 #include "app/LineaComando.h"
 #include "app/UDM.h"
@@ -70,10 +73,23 @@ int main(int argc, char* argv[])
     ui::MessageDialogs dialogs;
     const QString cartellaProgramma = QApplication::applicationDirPath();
     TDM dm(Cartelle::cartellaDati(cartellaProgramma));
-    if (!opzioni.database.isEmpty()) {
-        dm.setPercorsoDatabase(opzioni.database);
-        const QString errore = LineaComando::erroreDatabase(dm.percorsoDatabase());
-        if (!errore.isEmpty()) {
+    const Connessione::Destinazione destinazione = Connessione::leggi(dm.cartellaProgramma(), opzioni.database);
+    if (!destinazione.percorso.isEmpty()) {
+        dm.setPercorsoDatabase(destinazione.percorso);
+        if (dm.suServer()) {
+            // The server's password is asked at every start unless the environment gives it: never stored.
+            QString password = Connessione::passwordDaAmbiente();
+            if (password.isEmpty()) {
+                bool confermata = false;
+                password = QInputDialog::getText(
+                    nullptr, QStringLiteral("Archivio sul server"),
+                    QStringLiteral("Password dell'utente %1 per %2:").arg(destinazione.utente, destinazione.percorso),
+                    QLineEdit::Password, QString(), &confermata);
+                if (!confermata)
+                    return 0;
+            }
+            dm.setCredenzialiServer(destinazione.utente, password);
+        } else if (const QString errore = LineaComando::erroreDatabase(dm.percorsoDatabase()); !errore.isEmpty()) {
             std::fprintf(stderr, "%s\n", errore.toLocal8Bit().constData());
             QMessageBox::critical(nullptr, QStringLiteral("Brevora"), errore);
             return 1;
@@ -124,6 +140,11 @@ int main(int argc, char* argv[])
         }
         if (ui::isEnding())
             return;
+        if (const QStringList doppi = dm.Aggiornamenti.numeriDoppi(); !doppi.isEmpty())
+            dialogs.info(QStringLiteral("Attenzione, questi numeri sono stati assegnati a più documenti della "
+                                        "stessa serie:\n\n%1\n\nFinché non vengono corretti, due postazioni "
+                                        "che salvano insieme potrebbero assegnare lo stesso numero.")
+                             .arg(doppi.join(QLatin1Char('\n'))));
         // Without a window manager "maximized" means nothing, so the window also takes the whole screen.
         if (QScreen* schermo = QGuiApplication::primaryScreen())
             finestra->setGeometry(schermo->availableGeometry());
@@ -131,7 +152,7 @@ int main(int argc, char* argv[])
     };
 
     try {
-        if (opzioni.database.isEmpty() && !Cartelle::datiNellaCartellaProgramma(cartellaProgramma))
+        if (destinazione.percorso.isEmpty() && !Cartelle::datiNellaCartellaProgramma(cartellaProgramma))
             creaDatabaseUtente(dm);
         dm.DataModuleCreate(passi);
     } catch (const db::DbError& e) {

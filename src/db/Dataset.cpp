@@ -598,7 +598,8 @@ void Dataset::writeUpdate(const Row& row)
     q.exec();
     if (q.rowsAffected() == 0)
         throw DbError(QStringLiteral("Impossibile salvare le modifiche: il record non è più presente nel "
-                                     "database o è stato modificato nel frattempo."));
+                                     "database o è stato modificato nel frattempo."),
+                      DbError::Kind::Conflict);
 }
 
 void Dataset::writeDelete(const QList<QVariant>& original)
@@ -611,7 +612,8 @@ void Dataset::writeDelete(const QList<QVariant>& original)
     q.exec();
     if (q.rowsAffected() == 0)
         throw DbError(QStringLiteral("Impossibile eliminare il record: non è più presente nel database o è "
-                                     "stato modificato nel frattempo."));
+                                     "stato modificato nel frattempo."),
+                      DbError::Kind::Conflict);
 }
 
 void Dataset::applyUpdates()

@@ -2,14 +2,15 @@
 
 namespace db {
 
-DbError::DbError(const QString& message)
+DbError::DbError(const QString& message, Kind kind)
     : std::runtime_error(message.toStdString())
     , m_message(message)
+    , m_kind(kind)
 {
 }
 
-DbError::DbError(const QString& step, const QString& engineMessage)
-    : DbError(step.isEmpty() ? engineMessage : step + QStringLiteral(":\n") + engineMessage)
+DbError::DbError(const QString& step, const QString& engineMessage, Kind kind)
+    : DbError(step.isEmpty() ? engineMessage : step + QStringLiteral(":\n") + engineMessage, kind)
 {
 }
 

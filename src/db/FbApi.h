@@ -14,6 +14,8 @@ Firebird::IUtil* util();
 
 //! The engine's message for a failed call.
 QString message(const Firebird::FbException& e);
+//! What kind of failure the engine's error codes describe.
+DbError::Kind kind(const Firebird::FbException& e);
 
 //! Runs \a call with a throwing status and turns the engine's failure into a DbError naming \a step.
 template <typename F>
@@ -28,7 +30,7 @@ auto run(const QString& step, F&& call)
     try {
         return call(&status);
     } catch (const Firebird::FbException& e) {
-        throw DbError(step, message(e));
+        throw DbError(step, message(e), kind(e));
     }
 }
 

@@ -41,6 +41,7 @@
 #include "ui/NumberDelegate.h"
 #include "ui/WindowKeys.h"
 
+#include "app/ElencoAggiornamenti.h"
 #include "app/TipiDocumento.h"
 #include "app/UDM.h"
 
@@ -60,6 +61,10 @@
 namespace {
 
 using Kind = ui::FieldBinder::Kind;
+
+const QString kModificatoAltrove = QStringLiteral(
+    "Il documento è stato modificato da un'altra postazione dopo che è stato aperto qui, e non è stato "
+    "salvato.\nRicaricarlo com'è ora nell'archivio? Le modifiche fatte in questa finestra andranno perse.");
 using Colonna = db::DatasetModel::Column;
 
 constexpr int kColonnaCodice = 0;
@@ -841,17 +846,9 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
     } else {
         // 4. An existing document, in editing at once.
         m_TFatture.setParam(QStringLiteral("RND"), rnd);
-        m_TSTFatture.ensureActive();
-        m_TFatture.open();
-        if (m_TFatture.isEmpty())
-            throw db::DbError(QStringLiteral("Il documento richiesto non esiste più."));
-        m_TFatture.edit();
+        apriEsistente();
+        m_inArchivio = true;
         setWindowTitle(QStringLiteral("Modifica ") + m_stato.NomeTipoCorrente);
-        // A NULL suffix or payment method becomes the empty text.
-        m_TFatture.setValue(QStringLiteral("SUFFISSO"),
-                            m_TFatture.value(QStringLiteral("SUFFISSO")).toString());
-        m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"),
-                            m_TFatture.value(QStringLiteral("MOD_PAGAMENTO")).toString());
         BGenera->setEnabled(true);
     }
 
@@ -860,9 +857,7 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
         !NuovoDocumento && spuntato(m_TFatture.value(QStringLiteral("BOLLOCK"))) != bolloPredefinito();
 
     // 5. What the numbering checks compare with.
-    m_stato.NumeroSalvato = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
-    m_stato.DataSalvata = m_TFatture.value(QStringLiteral("DATA")).toDate();
-    m_stato.SuffissoSalvato = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
+    ricordaNumeroSalvato();
 
     // 6. The lines.
     m_TDettArticoli.setParam(QStringLiteral("RNDFT"), m_TFatture.value(QStringLiteral("RND")));
@@ -881,6 +876,43 @@ void TFFattura::preparaDocumento(const QString& rnd, int tipo)
     impostaDidascalie();
     m_stato.StampaInCorso = false;
     ENumero->setFocus();
+}
+
+void TFFattura::apriEsistente()
+{
+    m_TSTFatture.ensureActive();
+    m_TFatture.open();
+    if (m_TFatture.isEmpty())
+        throw db::DbError(QStringLiteral("Il documento richiesto non esiste più."));
+    m_TFatture.edit();
+    // A NULL suffix or payment method becomes the empty text.
+    m_TFatture.setValue(QStringLiteral("SUFFISSO"), m_TFatture.value(QStringLiteral("SUFFISSO")).toString());
+    m_TFatture.setValue(QStringLiteral("MOD_PAGAMENTO"),
+                        m_TFatture.value(QStringLiteral("MOD_PAGAMENTO")).toString());
+}
+
+void TFFattura::ricordaNumeroSalvato()
+{
+    m_stato.NumeroSalvato = m_TFatture.value(QStringLiteral("NUMERO")).toInt();
+    m_stato.DataSalvata = m_TFatture.value(QStringLiteral("DATA")).toDate();
+    m_stato.SuffissoSalvato = m_TFatture.value(QStringLiteral("SUFFISSO")).toString();
+}
+
+void TFFattura::RicaricaDocumento()
+{
+    // What this window had not saved goes; the document and its lines are read as stored now.
+    m_TFatture.close();
+    m_TDettArticoli.close();
+    if (m_TSTFatture.isActive())
+        m_TSTFatture.rollback();
+    apriEsistente();
+    ricordaNumeroSalvato();
+    m_TDettArticoli.open();
+    m_binder->refresh();
+    CBLeggeEsenzione->setEnabled(spuntato(m_TFatture.value(QStringLiteral("SPESEANTICIPATECK"))));
+    CBNatura->setEnabled(naturaRichiesta());
+    BRicalcolaClick();
+    m_stato.Modificato = false;
 }
 
 void TFFattura::nominaAliquote()
@@ -1200,13 +1232,7 @@ bool TFFattura::SalvaDocumento()
     // 6. A number already used in the series.
     if (numero != m_stato.NumeroSalvato &&
         !NumeroDisponibile(m_dm.TSDatabase, numero, data, suffisso, m_stato.TipoCorrente)) {
-        const auto risposta = m_dialogs.ask(QStringLiteral(
-            "Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?"));
-        if (risposta == ui::Dialogs::Answer::Yes) {
-            m_TFatture.setValue(QStringLiteral("NUMERO"),
-                                ProssimoNumero(m_dm.TSDatabase, data, suffisso, m_stato.TipoCorrente));
-            m_binder->refresh(QStringLiteral("NUMERO"));
-        }
+        chiediNuovoNumero(data, suffisso);
         return false;
     }
 
@@ -1232,14 +1258,27 @@ bool TFFattura::SalvaDocumento()
         m_TFatture.edit();
     m_TFatture.post();
     m_TDettArticoli.post();
-    {
+    try {
         db::TransactionGuard guardia(m_TSTFatture);
         m_TFatture.applyUpdates();
         m_TDettArticoli.applyUpdates();
         guardia.commit();
+    } catch (const db::DbError& e) {
+        // Another workstation took the number since the check above, or changed this document.
+        if (e.kind() == db::DbError::Kind::Duplicate && e.message().contains(ElencoAggiornamenti::kIndiceSerie)) {
+            chiediNuovoNumero(data, suffisso);
+            return false;
+        }
+        if (e.kind() == db::DbError::Kind::Conflict && m_inArchivio) {
+            if (m_dialogs.ask(kModificatoAltrove) == ui::Dialogs::Answer::Yes)
+                RicaricaDocumento();
+            return false;
+        }
+        throw;
     }
     m_TFatture.commitUpdates();
     m_TDettArticoli.commitUpdates();
+    m_inArchivio = true;
     m_TSTFatture.start();
     m_TFatture.edit();
     if (m_stato.TipoCorrente == TipiDocumento::Proforma || m_stato.TipoCorrente == TipiDocumento::Preventivo)
@@ -1251,6 +1290,18 @@ bool TFFattura::SalvaDocumento()
     m_stato.SuffissoSalvato = suffisso;
     m_stato.Modificato = false;
     return true;
+}
+
+void TFFattura::chiediNuovoNumero(const QDate& data, const QString& suffisso)
+{
+    const auto risposta = m_dialogs.ask(
+        QStringLiteral("Attenzione, Il numero documento è già stato ulizzato! Generare un nuovo numero?"));
+    if (risposta != ui::Dialogs::Answer::Yes)
+        return;
+    if (m_TFatture.state() == db::Dataset::State::Browse)
+        m_TFatture.edit();
+    m_TFatture.setValue(QStringLiteral("NUMERO"), ProssimoNumero(m_dm.TSDatabase, data, suffisso, m_stato.TipoCorrente));
+    m_binder->refresh(QStringLiteral("NUMERO"));
 }
 
 bool TFFattura::clienteScelto() const

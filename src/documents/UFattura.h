@@ -62,6 +62,9 @@ public:
     //! Checks the document and, unless a print is running, writes the row and its lines together.
     //! Returns false when a check refused it, after telling the user why.
     bool SalvaDocumento();
+    //! Reads the stored document and its lines again, dropping what this window had not saved: the answer
+    //! to a save that met the document changed by another workstation.
+    void RicaricaDocumento();
     //! The recalculation of the totals ("Ricalcola (F5)").
     void BRicalcolaClick();
     //! The taxable and net unit prices under the document's current options.
@@ -112,6 +115,12 @@ protected:
 
 private:
     void creaControlli();
+    //! Opens the stored document of the key already set, in editing.
+    void apriEsistente();
+    //! What the numbering checks of the next save compare with.
+    void ricordaNumeroSalvato();
+    //! The question of a number already used; "Sì" puts the next free number of the series.
+    void chiediNuovoNumero(const QDate& data, const QString& suffisso);
     QWidget* creaIntestazione();
     QWidget* creaRighe();
     QWidget* creaPannelloInferiore();
@@ -180,6 +189,8 @@ private:
     ui::FieldBinder* m_binder = nullptr;
     bool m_chiusuraConsentita = false;
     bool m_prezziNetti = false;
+    //! The document is stored: a save updates it, and may meet it changed by another workstation.
+    bool m_inArchivio = false;
     //! The user ticked or cleared "Bollo virtuale" (or the stored choice differs from the default): the
     //! default no longer follows the totals.
     bool m_bolloScelto = false;

@@ -27,6 +27,9 @@ const QString kEsportato = QStringLiteral("Esportazione eseguita correttamente!"
 const QString kEsportazioneFallita = QStringLiteral("Esportazione non riuscita: ");
 const QString kRipristinato = QStringLiteral("Ripristino eseguito correttamente!");
 const QString kNonRipristinato = QStringLiteral("Non è stato possibile ripristinare l'archivio!");
+const QString kSuServer = QStringLiteral(
+    "L'archivio si trova su un server condiviso da più postazioni: il backup e il ripristino si eseguono "
+    "sul server, con gbak.");
 
 //! While the archive is copied: the busy cursor, and once the copy lasts a window saying what runs and how
 //! far it is, so the program never looks stuck on a large archive. It cannot be cancelled: a restore
@@ -132,6 +135,11 @@ QString copiaPrecedente(const TDM& dm)
 
 void esportaDatabase(TDM& dm, ui::Dialogs& dialogs, const QDateTime& adesso)
 {
+    // A server's file cannot be copied from here, and the other workstations keep writing it.
+    if (dm.suServer()) {
+        dialogs.info(kSuServer);
+        return;
+    }
     const QString cartella = cartellaBackup(dm);
     // Without the folder the dialog only starts somewhere else.
     QDir().mkpath(cartella);
@@ -157,6 +165,10 @@ void esportaDatabase(TDM& dm, ui::Dialogs& dialogs, const QDateTime& adesso)
 
 bool importaDatabase(TDM& dm, ui::Dialogs& dialogs)
 {
+    if (dm.suServer()) {
+        dialogs.info(kSuServer);
+        return false;
+    }
     const QString scelto = dialogs.openFile(kTitoloImporta, kFiltro, QString());
     bool ripristinato = false;
     QString messaggio;
