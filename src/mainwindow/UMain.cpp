@@ -41,6 +41,8 @@
 #include "documents/Currency.h"
 #include "documents/UFattura.h"
 #include "fatturapa/EsportaFattura.h"
+#include "mainwindow/FatturatoMensile.h"
+#include "mainwindow/GraficoFatturato.h"
 #include "masterdata/PaginaArticoli.h"
 #include "masterdata/PaginaClienti.h"
 #include "masterdata/PannelloPromemoria.h"
@@ -362,7 +364,7 @@ QWidget* TFMain::creaHome()
     PDocumentiHome = creaPannelloNuovi(QStringLiteral("PDocumentiHome"), m_collegamentiHome);
     PDocumentiHome->setParent(PUltimiDocumenti);
     sopra->addWidget(PUltimiDocumenti, 3);
-    v->addLayout(sopra, 1);
+    v->addLayout(sopra, 3);
 
     connect(BElencoDocHome, &QPushButton::clicked, this,
             [this] { PageControl1->setCurrentWidget(Documenti); });
@@ -378,11 +380,11 @@ QWidget* TFMain::creaHome()
     });
     connect(BModificaDocHome, &QPushButton::clicked, this, [this] { BModificaDocHomeClick(); });
 
-    // News page.
+    // News page, beside the revenue chart.
+    auto* sotto = new QHBoxLayout;
     WebBrowser1 = new QTextBrowser;
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setAccessibleName(QStringLiteral("Notizie"));
-    WebBrowser1->setFixedHeight(130);
     WebBrowser1->setOpenExternalLinks(false);
     WebBrowser1->setOpenLinks(false);
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
@@ -391,7 +393,20 @@ QWidget* TFMain::creaHome()
         else
             WebBrowser1->setSource(url);
     });
-    v->addWidget(WebBrowser1);
+    sotto->addWidget(WebBrowser1, 2);
+
+    auto* fatturato = new QFrame;
+    fatturato->setObjectName(QStringLiteral("PFatturatoMensile"));
+    auto* fv = new QVBoxLayout(fatturato);
+    fv->setContentsMargins(0, 0, 0, 0);
+    fv->addWidget(titoloPannello(QStringLiteral("Fatturato mensile")));
+    m_grafico = new GraficoFatturato(QDate::currentDate().year());
+    fv->addWidget(m_grafico, 1);
+    connect(m_grafico, &GraficoFatturato::meseScelto, this, [this](int anno, int mese) {
+        ui::guard(m_dialogs, [&] { MostraDocumentiDelMese(anno, mese); });
+    });
+    sotto->addWidget(fatturato, 3);
+    v->addLayout(sotto, 2);
     return pagina;
 }
 
@@ -756,6 +771,20 @@ void TFMain::TabSheet5Show()
     QFatture.close();
     QFatture.open();
     DBGDocumentiRecenti->setSortKeys(DBGDocumentiRecenti->sortKeys());
+    m_dm.TSDatabase.ensureActive();
+    m_grafico->mostra(FatturatoMensile::leggi(m_dm.TSDatabase, QDate::currentDate()));
+}
+
+void TFMain::MostraDocumentiDelMese(int anno, int mese)
+{
+    const QDate inizio(anno, mese, 1);
+    {
+        // The page filters the list once with both dates when it is shown, not once for each date.
+        const QSignalBlocker b1(DTStartF), b2(DTStopF);
+        DTStartF->setDate(inizio);
+        DTStopF->setDate(inizio.addMonths(1).addDays(-1));
+    }
+    PageControl1->setCurrentWidget(Documenti);
 }
 
 void TFMain::DocumentiShow()

@@ -22,6 +22,7 @@ class QTextBrowser;
 class QToolButton;
 class QWidget;
 
+class GraficoFatturato;
 class PaginaArticoli;
 class PaginaClienti;
 class PannelloPromemoria;
@@ -75,8 +76,10 @@ public:
     //! the user chooses.
     void BEsportaXmlClick();
     void ImpostaNomiDocumenti();
-    //! Reloads the recent-documents list (also when the Home page is shown).
+    //! Reloads the recent-documents list and the revenue chart (also when the Home page is shown).
     void TabSheet5Show();
+    //! Shows the Documenti page, from another page, with its period set to month \a mese of \a anno.
+    void MostraDocumentiDelMese(int anno, int mese);
     void DocumentiShow();
 
     //! The show sequence that runs at the first showing.
@@ -142,6 +145,7 @@ private:
     QPushButton* BNuovoDocHome = nullptr;
     QPushButton* BModificaDocHome = nullptr;
     QFrame* PDocumentiHome = nullptr;
+    GraficoFatturato* m_grafico = nullptr;
     QTextBrowser* WebBrowser1 = nullptr;
 
     // Documenti

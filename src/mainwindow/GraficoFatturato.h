@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QBarSet;
+class QChartView;
+class QComboBox;
+class QPushButton;
+class QValueAxis;
+
+class FatturatoMensile;
+
+//! The monthly revenue chart of the Home page: the taxable amount invoiced in each month of the year
+//! beside the year before, with the amount of the bar under the pointer as its tooltip. A click on a
+//! bar chooses its month; the "Mese" box, which also reads each month's amount to a screen reader,
+//! and "Mostra documenti" choose one from the keyboard.
+class GraficoFatturato final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    //! An empty chart of \a anno and the year before: its legend is laid out with the years from the start.
+    explicit GraficoFatturato(int anno, QWidget* parent = nullptr);
+    ~GraficoFatturato() override;
+    GraficoFatturato(const GraficoFatturato&) = delete;
+    GraficoFatturato& operator=(const GraficoFatturato&) = delete;
+
+    //! Draws \a fatturato; the month chosen in the box stays chosen while the years stay the same.
+    void mostra(const FatturatoMensile& fatturato);
+
+    QChartView* vista() const { return m_vista; }
+
+signals:
+    //! A month was chosen, by its bar or by the box: month \a mese (1 to 12) of \a anno.
+    void meseScelto(int anno, int mese);
+
+private:
+    void BMostraMeseClick();
+    //! The tooltip of a bar: the text of its month in the box.
+    void mostraSuggerimento(QBarSet* serie, bool sopra, int indice);
+
+    int m_anno = 0;
+    QChartView* m_vista = nullptr;
+    QBarSet* m_precedente = nullptr;
+    QBarSet* m_corrente = nullptr;
+    QValueAxis* m_asseImporti = nullptr;
+    QComboBox* CBMese = nullptr;
+    QPushButton* BMostraMese = nullptr;
+};
