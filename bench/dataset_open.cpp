@@ -1,13 +1,9 @@
 // Reloading the shared documents dataset on 100,000 documents (select, fetch into rows, calculated fields)
 // against a bare fetch of the same select, so the price of the dataset layer stays visible.
 // Prints "ratio: X.XX" (dataset time / bare fetch time).
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 #include "db/Dataset.h"
 #include "db/Query.h"
@@ -16,7 +12,6 @@
 #include "app/UDM.h"
 
 #include "support/ArchivioDocumenti.h"
-#include "support/RatioReporter.h"
 
 namespace {
 
@@ -58,24 +53,6 @@ BENCHMARK(BM_QueryNuda)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    const auto archivio = ArchivioDocumenti::prepara(kDocumenti);
-    if (!archivio)
-        return 1;
-    g_dm = &archivio->dm();
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    g_dm = nullptr;
-
-    const double dataset = reporter.time("BM_TFattureRiapertura");
-    const double bare = reporter.time("BM_QueryNuda");
-    if (dataset > 0.0 && bare > 0.0)
-        std::printf("ratio: %.2f\n", dataset / bare);
-    return 0;
+    return ArchivioDocumenti::eseguiBenchmark(argc, argv, kDocumenti, g_dm, "BM_TFattureRiapertura",
+                                              "BM_QueryNuda");
 }

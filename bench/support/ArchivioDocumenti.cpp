@@ -2,11 +2,16 @@
 
 #include <cstdio>
 
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
 #include "db/DbError.h"
 #include "db/Query.h"
 
 #include "app/UDM.h"
 
+#include "support/RatioReporter.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -59,4 +64,29 @@ ArchivioDocumenti::~ArchivioDocumenti()
 {
     // The data module goes before its folder.
     m_dm.reset();
+}
+
+int ArchivioDocumenti::eseguiBenchmark(int argc, char** argv, int documenti, TDM*& dm, const char* numeratore,
+                                       const char* denominatore)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const auto archivio = prepara(documenti);
+    if (!archivio)
+        return 1;
+    dm = &archivio->dm();
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    dm = nullptr;
+
+    const double sopra = reporter.time(numeratore);
+    const double sotto = reporter.time(denominatore);
+    if (sopra > 0.0 && sotto > 0.0)
+        std::printf("ratio: %.2f\n", sopra / sotto);
+    return 0;
 }
