@@ -114,6 +114,8 @@ ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
         [this] { scriptEConferma(scriptImpostazioniFatturaPA); },
         [this] { scriptEConferma(scriptDocumentiFatturaPA); },
         [this] { passo14(); },
+        // The lists, the chart and the numbering read documents by date ranges.
+        [this] { istruzione(QStringLiteral("CREATE INDEX TFATTURE_DATA ON TFATTURE (DATA)")); },
     };
 }
 

@@ -24,12 +24,12 @@ public:
     void esegui();
     //! Runs one step (1 to kNumeroPassi) with its guard; true when it ran to the end.
     bool eseguiPasso(int numero);
-    static constexpr int kNumeroPassi = 14;
+    static constexpr int kNumeroPassi = 15;
     //! The unique index over the numbering series (kind, year, suffix, number) that step 14 adds, so two
     //! workstations saving at once cannot store the same number.
     static inline const QString kIndiceSerie = QStringLiteral("TFATTURE_SERIE");
     //! The numbers stored twice in one series that kept step 14 from adding its index, one line each
-    //! ("Fattura n. 12/A del 2026 (2 documenti)"); empty once the index is there.
+    //! ("Fattura n. 12A del 2026 (2 documenti)"); empty once the index is there.
     QStringList numeriDoppi() const { return m_numeriDoppi; }
 
     db::Script pFIBScripter1, pFIBScripter2, pFIBScripter3, pFIBScripter4, pFIBScripter5, pFIBScripter6,

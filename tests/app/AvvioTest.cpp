@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/Cartelle.h"
+#include "app/Connessione.h"
 #include "app/LineaComando.h"
 #include "app/UDM.h"
 
@@ -236,4 +238,57 @@ TEST(Cartelle, ATemplateIsTakenFromTheDataFolderFirstThenTheInstalledOne)
     modello.close();
     EXPECT_EQ(dm.percorsoModello(QStringLiteral("rep_pers.ffr")), modello.fileName());
     EXPECT_TRUE(dm.percorsoModello(QStringLiteral("rep_nessuno.ffr")).isEmpty());
+}
+
+TEST(Connessione, AServersAddressIsToldFromAFilesPath)
+{
+    const struct
+    {
+        const char* testo;
+        bool server;
+    } casi[] = {
+        {"ufficio:/var/lib/firebird/3.0/data/brevora.fdb", true},
+        {"192.168.1.10/3051:/dati/brevora.fdb", true},
+        {"server.studio.local/gds_db:brevora", true},
+        {"inet://ufficio:3050//dati/brevora.fdb", true},
+        {"inet4://127.0.0.1/dati/brevora.fdb", true},
+        {"/home/anna/ditta2.fdb", false},
+        {"ditta2.fdb", false},
+        {"./copie/ditta:2.fdb", false},
+        {"../ditta:2.fdb", false},
+        {"copie/ditta 2.fdb", false},
+        {"", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.testo);
+        EXPECT_EQ(Connessione::suServer(QString::fromUtf8(c.testo)), c.server);
+    }
+}
+
+TEST(Connessione, TheTargetComesFromTheCommandLineThenTheSettingsFile)
+{
+    QTemporaryDir dati;
+    qunsetenv("BREVORA_DB_USER");
+    EXPECT_EQ(Connessione::leggi(dati.path(), QString()).percorso, QString()) << "no file: the data folder's own";
+    EXPECT_EQ(Connessione::leggi(dati.path(), QString()).utente, QStringLiteral("SYSDBA"));
+    {
+        QSettings file(Connessione::fileImpostazioni(dati.path()), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Database/Percorso"), QStringLiteral("ufficio:brevora"));
+        file.setValue(QStringLiteral("Database/Utente"), QStringLiteral("ANNA"));
+    }
+    EXPECT_EQ(Connessione::leggi(dati.path(), QString()).percorso, QStringLiteral("ufficio:brevora"));
+    EXPECT_EQ(Connessione::leggi(dati.path(), QString()).utente, QStringLiteral("ANNA"));
+    EXPECT_EQ(Connessione::leggi(dati.path(), QStringLiteral("/tmp/copia.fdb")).percorso, QStringLiteral("/tmp/copia.fdb"));
+    qputenv("BREVORA_DB_USER", "MARCO");
+    EXPECT_EQ(Connessione::leggi(dati.path(), QString()).utente, QStringLiteral("MARCO"));
+    qunsetenv("BREVORA_DB_USER");
+
+    // The data module takes a server's address as it is, and a file's path made whole.
+    TDM dm(dati.path());
+    dm.setPercorsoDatabase(QStringLiteral("ufficio:brevora"));
+    EXPECT_TRUE(dm.suServer());
+    EXPECT_EQ(dm.percorsoDatabase(), QStringLiteral("ufficio:brevora"));
+    dm.setPercorsoDatabase(QStringLiteral("copia.fdb"));
+    EXPECT_FALSE(dm.suServer());
+    EXPECT_EQ(dm.percorsoDatabase(), QDir::current().absoluteFilePath(QStringLiteral("copia.fdb")));
 }

@@ -654,8 +654,10 @@ TEST_F(MainWindow, PaidFlagAsksAndStoresTheAnswerInBothLists)
                    .imposta = 2.22,
                    .importo = 12.32,
                    .saldato = c.saldato});
+        // The same number in five series (one per kind), as a series holds a number only once.
         inserisci({.rnd = chiave(c, 'R'),
                    .data = kOggi,
+                   .tipo = int(&c - casi),
                    .numero = 5,
                    .suffisso = "/B",
                    .ragioneSociale = "Rossi",

@@ -436,3 +436,20 @@ TEST_F(ArchivioTest, SettingsListsReadTheRestoredFileWhenReopened)
     ASSERT_NO_THROW(pagamenti.elenco().post());
     EXPECT_EQ(SqlDiretto::leggi(dm->Database, QStringLiteral("SELECT COUNT(*) FROM TPAGAMENTI")).toInt(), 7);
 }
+
+TEST(ArchivioSuServer, ExportAndRestoreAreLeftToTheServersOwnTools)
+{
+    // The check comes before anything touches the connection: here there is none to touch.
+    TempProgramFolder cartella;
+    TDM dm(cartella.path());
+    dm.setPercorsoDatabase(QStringLiteral("ufficio/3050:/var/lib/firebird/3.0/data/brevora.fdb"));
+    ASSERT_TRUE(dm.suServer());
+    ScriptedDialogs dialogs;
+    Archivio::esportaDatabase(dm, dialogs);
+    EXPECT_FALSE(Archivio::importaDatabase(dm, dialogs));
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    for (const QString& detto : dialogs.shown())
+        EXPECT_TRUE(detto.contains(QStringLiteral("gbak"))) << detto.toStdString();
+    EXPECT_TRUE(dialogs.proposedFiles().isEmpty()) << "no file was asked for";
+    EXPECT_FALSE(QFileInfo::exists(cartella.file(QStringLiteral("Backup"))));
+}
