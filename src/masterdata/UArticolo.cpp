@@ -257,10 +257,30 @@ bool TFArticolo::Salva()
 void TFArticolo::BSalvaClick()
 {
     m_invariato = true;
-    bool salvato = false;
-    ui::guard(m_dialogs, [&] { salvato = Salva(); });
+    const bool salvato = ui::saveOrReload(
+        m_dialogs,
+        QStringLiteral("L'articolo è stato modificato da un'altra postazione dopo che è stato aperto qui, e "
+                       "non è stato salvato.\nRicaricarlo com'è ora nell'archivio? Le modifiche fatte in "
+                       "questa finestra andranno perse."),
+        [this] { return Salva(); }, [this] { ricaricaArticolo(); });
     if (salvato)
         close();
+}
+
+void TFArticolo::ricaricaArticolo()
+{
+    db::Dataset& articoli = m_dm.TArticoli;
+    articoli.cancel();
+    articoli.refresh();
+    // An article another workstation deleted is gone from here too: the window has nothing left to show.
+    if (!articoli.locate(kCampoId, m_idArticolo)) {
+        m_dialogs.info(QStringLiteral("L'articolo non è più presente in archivio."));
+        close();
+        return;
+    }
+    articoli.edit();
+    m_codiceIniziale = articoli.value(QStringLiteral("CODICE")).toString();
+    m_binder->refresh();
 }
 
 void TFArticolo::BAnnullaClick()

@@ -54,6 +54,8 @@ public:
     //! posts the row (committed at once). Returns false after telling the user why, with the focus on
     //! the box at fault; the row stays pending. It does not close the window.
     bool Salva();
+    //! Reads the article again as stored, dropping what this window had not saved.
+    void ricaricaArticolo();
     //! "Salva (F10)": saves and closes on success.
     void BSalvaClick();
     //! "Annulla (F9)": closes discarding the record without asking.

@@ -379,10 +379,27 @@ void TFCliente::BSalvaClick()
 {
     // A refused save leaves the flag set, so closing afterwards discards the record without asking.
     m_invariato = true;
-    bool salvato = false;
-    ui::guard(m_dialogs, [&] { salvato = SalvaCliente(); });
+    const bool salvato = ui::saveOrReload(
+        m_dialogs,
+        QStringLiteral("Il cliente è stato modificato da un'altra postazione dopo che è stato aperto qui, e "
+                       "non è stato salvato.\nRicaricarlo com'è ora nell'archivio? Le modifiche fatte in "
+                       "questa finestra andranno perse."),
+        [this] { return SalvaCliente(); }, [this] { ricaricaCliente(); });
     if (salvato)
         close();
+}
+
+void TFCliente::ricaricaCliente()
+{
+    m_dm.TClienti.cancel();
+    m_dm.TClienti.refresh();
+    // A customer another workstation deleted is gone from here too: the window has nothing left to show.
+    if (!preparaModifica(m_id)) {
+        close();
+        return;
+    }
+    if (m_binder)
+        m_binder->refresh();
 }
 
 void TFCliente::BAnnullaClick()

@@ -46,6 +46,8 @@ public:
     //! The save routine: the checks in order, then the row is posted. Returns false when a check refused
     //! it, after telling the user why and moving the focus to the box. It does not close the window.
     bool SalvaCliente();
+    //! Reads the customer again as stored, dropping what this window had not saved.
+    void ricaricaCliente();
     //! "Salva (F10)" and "Annulla (F9)".
     void BSalvaClick();
     void BAnnullaClick();

@@ -49,6 +49,10 @@ namespace {
 using Kind = ui::FieldBinder::Kind;
 
 const QString DomandaChiusura = QStringLiteral("Salvare le impostazioni correnti e le eventuali modifiche?");
+const QString kModificateAltrove = QStringLiteral(
+    "Le impostazioni sono state modificate da un'altra postazione dopo che sono state aperte qui, e non sono "
+    "state salvate.\nRileggerle come sono ora nell'archivio? Le modifiche fatte in questa finestra andranno "
+    "perse.");
 const QString NotaNote = QStringLiteral(
     "Da questa finestra è possibile impostare il testo predefinito del campo note presente nei documenti");
 
@@ -627,10 +631,10 @@ void TFOpzioni::collegaDati()
     connect(&m_dm.TOpzioni, &db::Dataset::reloaded, this, [this] { aggiornaAnteprimaLogo(); });
 }
 
-void TFOpzioni::prepara()
+void TFOpzioni::rileggiRiga()
 {
-    // The row is read afresh: another transaction (the password's) may have changed it since start-up,
-    // and an edit based on the old snapshot would fail or write the old values back.
+    // Another transaction (the password's, another workstation's) may have changed the row since it was
+    // read, and an edit based on the old snapshot would fail or write the old values back.
     db::Dataset& opzioni = m_dm.TOpzioni;
     opzioni.cancel();
     if (m_dm.TSTOpzioni.isActive())
@@ -642,6 +646,11 @@ void TFOpzioni::prepara()
     opzioni.first();
     m_binder->refresh();
     aggiornaAnteprimaLogo();
+}
+
+void TFOpzioni::prepara()
+{
+    rileggiRiga();
 
     // Creation: the two lists and their default lists; then the first tab.
     m_pagamenti->apri();
@@ -795,7 +804,12 @@ bool TFOpzioni::SalvaImpostazioni()
 void TFOpzioni::BSalvaClick()
 {
     m_invariato = true;
-    ui::guard(m_dialogs, [this] { SalvaImpostazioni(); });
+    ui::saveOrReload(
+        m_dialogs, kModificateAltrove, [this] { return SalvaImpostazioni(); },
+        [this] {
+            rileggiRiga();
+            FormShow();
+        });
 }
 
 void TFOpzioni::BAnnullaClick()

@@ -44,6 +44,8 @@ public:
     //! The set-up before the window is shown: the settings row read afresh, the two lists opened, the
     //! radio buttons from the stored row. Throws db::DbError.
     void prepara();
+    //! Reads the settings row again in a fresh transaction, dropping what was not saved.
+    void rileggiRiga();
 
     //! The save routine: the checks, then the row is posted and the window closes. Returns false, after
     //! telling the user why and moving the focus to the box, when a check refused it.

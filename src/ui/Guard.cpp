@@ -24,4 +24,23 @@ bool guard(Dialogs& dialogs, const std::function<void()>& action)
     return false;
 }
 
+bool saveOrReload(Dialogs& dialogs, const QString& domanda, const std::function<bool()>& salva,
+                  const std::function<void()>& ricarica)
+{
+    bool salvato = false;
+    bool conflitto = false;
+    guard(dialogs, [&] {
+        try {
+            salvato = salva();
+        } catch (const db::DbError& e) {
+            if (e.kind() != db::DbError::Kind::Conflict)
+                throw;
+            conflitto = true;
+        }
+    });
+    if (conflitto && dialogs.ask(domanda) == Dialogs::Answer::Yes)
+        guard(dialogs, ricarica);
+    return salvato;
+}
+
 } // namespace ui
