@@ -419,8 +419,12 @@ public:
     {
         db::Query q(m_transaction,
                     QStringLiteral("INSERT INTO TFATTURE (ID, RND, NUMERO, DATA, RAGIONE_SOCIALE, "
-                                   "ID_CLIENTE, SUFFISSO) VALUES (NULL, :RND, 1, :DATA, :NOME, :ID, '')"));
+                                   "ID_CLIENTE, SUFFISSO) VALUES (NULL, :RND, :NUMERO, :DATA, :NOME, :ID, '')"));
         q.setParam(QStringLiteral("RND"), rnd);
+        // Each its own number, the key's when it is one: a series holds a number once.
+        bool numerico = false;
+        const int numero = rnd.toInt(&numerico);
+        q.setParam(QStringLiteral("NUMERO"), numerico ? numero : ++m_numeri);
         q.setParam(QStringLiteral("DATA"), QDate(2012, 5, 3));
         q.setParam(QStringLiteral("NOME"), customerName);
         q.setParam(QStringLiteral("ID"), customerId);
@@ -440,6 +444,7 @@ public:
 private:
     db::Connection m_connection;
     db::Transaction m_transaction;
+    int m_numeri = 0;
 };
 
 class UpgradeList : public testing::Test
@@ -665,7 +670,7 @@ TEST_F(UpgradeList, StepFailingHalfwayKeepsWhatRanBeforeTheFailure)
 
     const QList<bool> completed = upgradeStepByStep();
     EXPECT_EQ(completed,
-              (QList<bool>{true, true, true, true, false, true, true, true, true, true, true, true, true}));
+              (QList<bool>{true, true, true, true, false, true, true, true, true, true, true, true, true, true, true}));
     reattach();
     EXPECT_EQ(db().column(QStringLiteral("SELECT DESCRIZIONE, QTA FROM TDETTFATTURE")),
               QStringList{"Consulenza|1"});
@@ -691,7 +696,7 @@ TEST_F(UpgradeList, AmbiguousCustomerNameLeavesEveryLinkAsItWas)
 
     const QList<bool> completed = upgradeStepByStep();
     EXPECT_EQ(completed,
-              (QList<bool>{true, true, true, true, true, false, true, true, true, true, true, true, true}));
+              (QList<bool>{true, true, true, true, true, false, true, true, true, true, true, true, true, true, true}));
     reattach();
     EXPECT_EQ(db().column(QStringLiteral("SELECT RND, ID_CLIENTE FROM TFATTURE ORDER BY RND")),
               (QStringList{"1|11", "2|12", "3|NULL"}));

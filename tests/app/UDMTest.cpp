@@ -253,7 +253,11 @@ TEST_F(DataModule, DocumentsAreOrderedByDateKindNumberAndCustomer)
 {
     const auto dm = start();
     const QDate day(2013, 1, 10);
-    // Inserted out of order; numbers compare as numbers (2 before 10).
+    // Inserted out of order; numbers compare as numbers (2 before 10). The same number twice on one day,
+    // which only an archive without the series index holds, is ordered by customer.
+    db::Query::execute(dm->TSDatabase, QStringLiteral("DROP INDEX TFATTURE_SERIE"));
+    dm->TSDatabase.commit();
+    dm->TSDatabase.start();
     addDocument(*dm, QStringLiteral("a"), day, 0, 1, QString(), QStringLiteral("Zeta"));
     addDocument(*dm, QStringLiteral("b"), day, 0, 1, QString(), QStringLiteral("Alfa"));
     addDocument(*dm, QStringLiteral("c"), day, 0, 10, QString(), QStringLiteral("Alfa"));

@@ -486,7 +486,9 @@ TEST_F(EditorFattura, ADateOutsideItsNeighboursIsRefusedWithTheFocusOnTheNumber)
 
 TEST_F(EditorFattura, SavingAnUnchangedExistingDocumentRunsNoNumberingCheck)
 {
-    // A number used twice and a date out of order, as an older program could leave them.
+    // A number used twice and a date out of order, as an older program could leave them; such an archive
+    // has no series index until the user corrects the number.
+    ASSERT_TRUE(esegui(QStringLiteral("DROP INDEX TFATTURE_SERIE")));
     documento(1, QDate(2013, 3, 20));
     documento(2, QDate(2013, 3, 25));
     const QString chiave = documento(2, QDate(2013, 3, 10));

@@ -121,6 +121,8 @@ protected:
     void apri(const Documento& d)
     {
         m_tipo = d.tipo;
+        // The documents of earlier cases leave their series, so every case may print its own number.
+        ASSERT_TRUE(esegui(QStringLiteral("UPDATE TFATTURE SET SUFFISSO = NULL WHERE RND STARTING WITH '7700'")));
         const QString rnd = QStringLiteral("7700%1").arg(++m_documenti);
         QVariantMap riga = {
             {"RND", rnd},
