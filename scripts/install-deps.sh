@@ -32,15 +32,49 @@ for p in "${PACKAGES[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The tests start private Firebird servers (tests/support/ServerFirebird) from the program of the package
+# firebird3.0-server. Installing that package would also set up the machine's own server: a system user, a
+# SYSDBA password asked through debconf, and a service started at once and at every boot on port 3050. The
+# tests need none of that, so the package of the installed engine's version is only unpacked into
+# build-deps/ beside the build folders, where nothing but the tests looks. An installed package is used as
+# it is. A failed download leaves the other tests working; the server tests then fail and say why.
+unpack_test_server() {
+    if dpkg-query -W -f='${Status}' firebird3.0-server 2>/dev/null | grep -q "install ok installed"; then
+        return 0
+    fi
+    local dest version tmp
+    dest="$(cd "$(dirname "$0")/.." && pwd)/build-deps/firebird3.0-server"
+    version=$(dpkg-query -W -f='${Version}' firebird3.0-server-core)
+    if [ -x "$dest/usr/sbin/firebird" ] && [ "$(cat "$dest/version" 2>/dev/null)" = "$version" ]; then
+        return 0
+    fi
+    echo "Unpacking firebird3.0-server $version for the tests into $dest"
+    tmp=$(mktemp -d)
+    download() { (cd "$tmp" && apt-get download -q -o APT::Sandbox::User=root "firebird3.0-server=$version"); }
+    # Package lists older than the installed engine do not know its version: they are read again once.
+    if ! download && ! { $SUDO apt-get update -q && download; }; then
+        echo "warning: firebird3.0-server $version could not be downloaded; the server tests will fail" >&2
+        rm -rf "$tmp"
+        return 0
+    fi
+    rm -rf "$dest"
+    mkdir -p "$dest"
+    dpkg-deb -x "$tmp"/firebird3.0-server_*.deb "$dest"
+    echo "$version" > "$dest/version"
+    rm -rf "$tmp"
+}
+
+if [ "${1:-}" != "--fuzz" ]; then
+    unpack_test_server
+fi
