@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,36 @@ void creaDatabaseUtente(const TDM& dm)
     FormaBase::creaDatabase(percorso);
 }
 
+//! Points the data module at the archive of this start: another file, or a server's database with the
+//! password asked now (or taken from the environment). An exit status when the program must end here.
+std::optional<int> impostaArchivio(TDM& dm, const Connessione::Destinazione& destinazione)
+{
+    if (destinazione.percorso.isEmpty())
+        return std::nullopt;
+    dm.setPercorsoDatabase(destinazione.percorso);
+    if (!dm.suServer()) {
+        const QString errore = LineaComando::erroreDatabase(dm.percorsoDatabase());
+        if (errore.isEmpty())
+            return std::nullopt;
+        std::fprintf(stderr, "%s\n", errore.toLocal8Bit().constData());
+        QMessageBox::critical(nullptr, QStringLiteral("Brevora"), errore);
+        return 1;
+    }
+    // The server's password is never stored.
+    QString password = Connessione::passwordDaAmbiente();
+    if (password.isEmpty()) {
+        bool confermata = false;
+        password = QInputDialog::getText(
+            nullptr, QStringLiteral("Archivio sul server"),
+            QStringLiteral("Password dell'utente %1 per %2:").arg(destinazione.utente, destinazione.percorso),
+            QLineEdit::Password, QString(), &confermata);
+        if (!confermata)
+            return 0;
+    }
+    dm.setCredenzialiServer(destinazione.utente, password);
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,27 +105,8 @@ int main(int argc, char* argv[])
     const QString cartellaProgramma = QApplication::applicationDirPath();
     TDM dm(Cartelle::cartellaDati(cartellaProgramma));
     const Connessione::Destinazione destinazione = Connessione::leggi(dm.cartellaProgramma(), opzioni.database);
-    if (!destinazione.percorso.isEmpty()) {
-        dm.setPercorsoDatabase(destinazione.percorso);
-        if (dm.suServer()) {
-            // The server's password is asked at every start unless the environment gives it: never stored.
-            QString password = Connessione::passwordDaAmbiente();
-            if (password.isEmpty()) {
-                bool confermata = false;
-                password = QInputDialog::getText(
-                    nullptr, QStringLiteral("Archivio sul server"),
-                    QStringLiteral("Password dell'utente %1 per %2:").arg(destinazione.utente, destinazione.percorso),
-                    QLineEdit::Password, QString(), &confermata);
-                if (!confermata)
-                    return 0;
-            }
-            dm.setCredenzialiServer(destinazione.utente, password);
-        } else if (const QString errore = LineaComando::erroreDatabase(dm.percorsoDatabase()); !errore.isEmpty()) {
-            std::fprintf(stderr, "%s\n", errore.toLocal8Bit().constData());
-            QMessageBox::critical(nullptr, QStringLiteral("Brevora"), errore);
-            return 1;
-        }
-    }
+    if (const std::optional<int> uscita = impostaArchivio(dm, destinazione))
+        return *uscita;
     std::unique_ptr<platform::TerminationSignals> segnali;
     std::unique_ptr<TFMain> finestra;
 
