@@ -40,13 +40,27 @@ test-sanitize: deps
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Only the executables: automoc leaves bench_*_autogen folders beside them.
+# Only the executables: automoc leaves bench_*_autogen folders beside them. BENCH=totals runs one of them.
+# Each prints "RATIO <name> <ratio> <goal>"; the summary at the end lists them all. A ratio over its goal is
+# reported, not failed: only a benchmark that fails or crashes makes the target fail.
+BENCH ?= *
 bench: build
-	@ran=0; for b in $(BUILD_DIR)/bench/bench_*; do \
+	@out=$$(mktemp -d); ran=0; failed=""; \
+	for b in $(BUILD_DIR)/bench/bench_$(BENCH); do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
-		echo "== $$b"; "$$b" || { echo "$$b failed"; exit 1; }; ran=$$((ran + 1)); \
+		echo "== $$b"; \
+		{ "$$b"; echo $$? > $$out/rc; } | tee $$out/log; \
+		[ "$$(cat $$out/rc)" = 0 ] || failed="$$failed $${b##*/}"; \
+		grep '^RATIO ' $$out/log >> $$out/ratios || echo "RATIO $${b##*/bench_} - -" >> $$out/ratios; \
+		ran=$$((ran + 1)); \
 	done; \
-	[ $$ran -gt 0 ] || { echo "no benchmarks in $(BUILD_DIR)/bench"; exit 1; }
+	[ $$ran -gt 0 ] || { rm -rf $$out; echo "no benchmarks in $(BUILD_DIR)/bench"; exit 1; }; \
+	echo; echo "== ratios (each against its floor, measured in the same run)"; \
+	awk '$$3 == "-" { printf "%-20s  no ratio\n", $$2; next } \
+		{ printf "%-20s %6.2fx  (goal <= %sx)  %s\n", $$2, $$3, $$4, $$3 <= $$4 ? "ok" : "OVER" }' $$out/ratios; \
+	echo "(a ratio OVER its goal does not fail make bench; a failed benchmark does)"; \
+	rm -rf $$out; \
+	[ -z "$$failed" ] || { echo "failed:$$failed"; exit 1; }
 
 # Kills a saver that drives the document editor with SIGKILL at random moments and checks the database after
 # every kill: no document without lines, no line without its document, no totals that differ from the lines.

@@ -1,6 +1,6 @@
 // Reloading the shared documents dataset on 100,000 documents (select, fetch into rows, calculated fields)
 // against a bare fetch of the same select, so the price of the dataset layer stays visible.
-// Prints "ratio: X.XX" (dataset time / bare fetch time).
+// Its ratio is the dataset time over the bare fetch time.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +53,6 @@ BENCHMARK(BM_QueryNuda)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    return ArchivioDocumenti::eseguiBenchmark(argc, argv, kDocumenti, g_dm, "BM_TFattureRiapertura",
-                                              "BM_QueryNuda");
+    return ArchivioDocumenti::eseguiBenchmark(argc, argv, kDocumenti, g_dm, "dataset_open", 1.2,
+                                              "BM_TFattureRiapertura", "BM_QueryNuda");
 }

@@ -1,7 +1,7 @@
 // One keystroke in the search box of the document list on 100,000 documents (filter text built, compiled
 // and run over every row, grid told, totals strip refilled) against a hand-written loop that tests the
 // same conditions on the same rows and sums the same figures, so the price of the generic filter stays
-// visible. Prints "ratio: X.XX" (keystroke time / hand-written loop time).
+// visible. Its ratio is the keystroke time over the hand-written loop time.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -173,9 +173,6 @@ int main(int argc, char** argv)
     g_righe.clear();
     g_dm = nullptr;
 
-    const double lista = reporter.time("BM_TastoRicerca");
-    const double mano = reporter.time("BM_CicloAMano");
-    if (lista > 0.0 && mano > 0.0)
-        std::printf("ratio: %.2f\n", lista / mano);
+    reporter.printRatio("document_filter", "BM_TastoRicerca", "BM_CicloAMano", 1.2);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The monthly revenue of the Home page on 100,000 documents: the grouped query over two years against a
 // bare count of the whole table, so the price of the sums over a full read stays visible.
-// Prints "ratio: X.XX" (revenue time / count time).
+// Its ratio is the revenue time over the count time.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -16,6 +16,10 @@
 namespace {
 
 constexpr int kDocumenti = 100000;
+// The archive's dates go round the ten years, so the two years' rows lie on every data page and the index
+// on DATA cannot spare page reads: the query reads about what the count reads, and grouping a fifth of
+// the rows may add a fifth at most.
+constexpr double kObiettivo = 1.2;
 
 TDM* g_dm = nullptr;
 
@@ -44,6 +48,6 @@ BENCHMARK(BM_ConteggioCompleto)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    return ArchivioDocumenti::eseguiBenchmark(argc, argv, kDocumenti, g_dm, "BM_FatturatoMensile",
-                                              "BM_ConteggioCompleto");
+    return ArchivioDocumenti::eseguiBenchmark(argc, argv, kDocumenti, g_dm, "fatturato_mensile", kObiettivo,
+                                              "BM_FatturatoMensile", "BM_ConteggioCompleto");
 }

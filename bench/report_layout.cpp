@@ -1,7 +1,7 @@
 // A 1,000-line document (40 pages) laid out by the report engine and written as a PDF, against painting
 // the same text runs at fixed places straight onto a QPdfWriter, so the price of the banded layout (two
-// passes, line breaking, rules, the page counter) stays visible. Prints "ratio: X.XX" (report time /
-// direct painting time).
+// passes, line breaking, rules, the page counter) stays visible. Its ratio is the report time over the
+// direct painting time.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -283,9 +283,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double layout = reporter.time("BM_ReportLayoutAndPdf");
-    const double direct = reporter.time("BM_DirectPainting");
-    if (layout > 0.0 && direct > 0.0)
-        std::printf("ratio: %.2f\n", layout / direct);
+    reporter.printRatio("report_layout", "BM_ReportLayoutAndPdf", "BM_DirectPainting", 2.0);
     return 0;
 }

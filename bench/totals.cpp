@@ -1,6 +1,5 @@
 // Totals of a 1,000-line document in the program's currency arithmetic against the same steps in bare
-// doubles, so the price of exact rounding stays visible. Prints "ratio: N" (currency time / double time).
-#include <cstdio>
+// doubles, so the price of exact rounding stays visible. Its ratio is the currency time over the double time.
 #include <random>
 #include <string>
 #include <vector>
@@ -99,9 +98,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double currency = reporter.time("BM_TotaliCurrency");
-    const double bare = reporter.time("BM_TotaliDouble");
-    if (currency > 0.0 && bare > 0.0)
-        std::printf("ratio: %.1f\n", currency / bare);
+    reporter.printRatio("totals", "BM_TotaliCurrency", "BM_TotaliDouble", 3.0);
     return 0;
 }

@@ -66,8 +66,8 @@ ArchivioDocumenti::~ArchivioDocumenti()
     m_dm.reset();
 }
 
-int ArchivioDocumenti::eseguiBenchmark(int argc, char** argv, int documenti, TDM*& dm, const char* numeratore,
-                                       const char* denominatore)
+int ArchivioDocumenti::eseguiBenchmark(int argc, char** argv, int documenti, TDM*& dm, const char* nome,
+                                       double obiettivo, const char* numeratore, const char* denominatore)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -84,9 +84,6 @@ int ArchivioDocumenti::eseguiBenchmark(int argc, char** argv, int documenti, TDM
     benchmark::Shutdown();
     dm = nullptr;
 
-    const double sopra = reporter.time(numeratore);
-    const double sotto = reporter.time(denominatore);
-    if (sopra > 0.0 && sotto > 0.0)
-        std::printf("ratio: %.2f\n", sopra / sotto);
+    reporter.printRatio(nome, numeratore, denominatore, obiettivo);
     return 0;
 }

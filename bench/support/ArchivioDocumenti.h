@@ -18,10 +18,11 @@ public:
     TDM& dm() const { return *m_dm; }
 
     //! The main routine of a benchmark program on such a folder without windows: \a dm points to its data
-    //! module while the benchmarks run, and the program ends by printing "ratio: X.XX", the time of the
-    //! benchmark \a numeratore over that of \a denominatore.
-    static int eseguiBenchmark(int argc, char** argv, int documenti, TDM*& dm, const char* numeratore,
-                               const char* denominatore);
+    //! module while the benchmarks run, and the program ends with the ratio \a nome, the time of the
+    //! benchmark \a numeratore over that of \a denominatore, against its goal \a obiettivo
+    //! (RatioReporter::printRatio).
+    static int eseguiBenchmark(int argc, char** argv, int documenti, TDM*& dm, const char* nome,
+                               double obiettivo, const char* numeratore, const char* denominatore);
 
 private:
     ArchivioDocumenti() = default;

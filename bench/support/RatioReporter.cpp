@@ -1,5 +1,7 @@
 #include "support/RatioReporter.h"
 
+#include <cstdio>
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
@@ -15,4 +17,19 @@ double RatioReporter::time(const std::string& name) const
         if (full == name || full.rfind(name + "/", 0) == 0)
             return seconds;
     return 0.0;
+}
+
+void RatioReporter::printRatio(const char* name, const std::string& numerator, const std::string& denominator,
+                               double goal) const
+{
+    const double above = time(numerator);
+    const double below = time(denominator);
+    if (above > 0.0 && below > 0.0)
+        printRatio(name, above / below, goal);
+}
+
+void RatioReporter::printRatio(const char* name, double ratio, double goal)
+{
+    std::printf("ratio: %.2f\nRATIO %s %.2f %g\n", ratio, name, ratio, goal);
+    std::fflush(stdout);
 }

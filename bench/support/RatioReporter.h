@@ -17,6 +17,15 @@ public:
     //! 0 when it did not run.
     double time(const std::string& name) const;
 
+    //! Prints the time of \a numerator over that of \a denominator as printRatio(\a name, ratio, \a goal)
+    //! does; nothing when either did not run (a --benchmark_filter left it out).
+    void printRatio(const char* name, const std::string& numerator, const std::string& denominator,
+                    double goal) const;
+
+    //! Prints \a ratio for people ("ratio: 1.18") and as the line `make bench` collects into its summary:
+    //! "RATIO <name> <ratio> <goal>", the ratio being good when it is at most \a goal.
+    static void printRatio(const char* name, double ratio, double goal);
+
 private:
     std::map<std::string, double> m_times;
 };
