@@ -1,6 +1,6 @@
 #include "documents/Totali.h"
 
-#include "app/TipiDocumento.h"
+#include "platform/Money.h"
 
 #include "documents/DatiTotali.h"
 #include "documents/TotaliDocumento.h"
@@ -11,19 +11,9 @@ static Currency intero(qint64 valore)
     return Currency::fromInteger(valore);
 }
 
-double ImportoRiga(double QTA, double IMPORTO, int TIPODOC)
-{
-    // A credit note's lines, and so all its totals, are negative.
-    const double importo = QTA * IMPORTO;
-    return TIPODOC == TipiDocumento::NotaCredito ? -importo : importo;
-}
-
 Currency SommaRighe(const QList<double>& righe)
 {
-    Currency somma;
-    for (const double riga : righe)
-        somma = somma.plusRounded(riga);
-    return somma;
+    return Currency::fromRaw(platform::sumRoundedToTenThousandths(righe));
 }
 
 Currency AliquotaIva(const QString& IMPOSTAPERC)

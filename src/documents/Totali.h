@@ -3,13 +3,18 @@
 #include <QList>
 #include <QString>
 
+#include "app/TipiDocumento.h"
 #include "documents/Currency.h"
 
 struct DatiTotali;
 struct TotaliDocumento;
 
-//! CLC_IMPORTO of a line: \a QTA × \a IMPORTO, negated when \a TIPODOC is a credit note.
-double ImportoRiga(double QTA, double IMPORTO, int TIPODOC);
+//! CLC_IMPORTO of a line: \a QTA × \a IMPORTO, negated when \a TIPODOC is a credit note, so a credit
+//! note's totals are negative. Inline because the editor calls it for every line at every recalculation.
+inline double ImportoRiga(double QTA, double IMPORTO, int TIPODOC)
+{
+    return TIPODOC == TipiDocumento::NotaCredito ? -(QTA * IMPORTO) : QTA * IMPORTO;
+}
 
 //! The document's line total S: each line added to the running sum, which is rounded to four decimals
 //! after every addition.

@@ -17,10 +17,52 @@ __extension__ typedef __int128 Wide;
     throw std::overflow_error("Importo fuori dall'intervallo ammesso");
 }
 
+qint64 addOrThrow(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        outOfRange();
+    return sum;
+}
+
+// The common case in bare doubles, several times faster than the exact ratio of roundToTenThousandths(),
+// which a document's running sum meets on every line: below 2^40 the rounded product is within 2^-14 of
+// the exact scaled value, so when it lies further than that from a half the nearest count is already
+// decided and no tie rule applies. Returns false for halves, near halves and large or non-finite values,
+// which need the exact ratio.
+inline bool nearestWhenClear(double value, qint64& nearest)
+{
+    const double product = value * 10000.0;
+    if (!(std::fabs(product) < 0x1p40))
+        return false;
+    // Between 2^52 and 2^53 doubles are whole numbers, so adding 1.5 × 2^52 and taking it away rounds the
+    // product to the nearest whole number in two additions; both are exact apart from that rounding.
+    constexpr double shifter = 0x1.8p52;
+    const double whole = (product + shifter) - shifter;
+    if (!(std::fabs(product - whole) < 0.5 - 0x1p-10))
+        return false;
+    nearest = static_cast<qint64>(whole);
+    return true;
+}
+
 } // namespace
+
+qint64 sumRoundedToTenThousandths(std::span<const double> values)
+{
+    qint64 sum = 0;
+    for (const double value : values) {
+        qint64 nearest = 0;
+        sum = nearestWhenClear(value, nearest) ? addOrThrow(sum, nearest) : roundToTenThousandths(value, sum);
+    }
+    return sum;
+}
 
 qint64 roundToTenThousandths(double value, qint64 offset)
 {
+    qint64 nearest = 0;
+    if (nearestWhenClear(value, nearest))
+        return addOrThrow(offset, nearest);
+
     // Below 2^50 the mantissa times the scale stays far inside 128 bits.
     if (!(std::fabs(value) < 1e15))
         outOfRange();

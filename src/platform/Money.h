@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +21,10 @@ enum class MoneyForm {
 //! even neighbour. This is the one conversion of a stored amount into the fixed-point money of the program.
 //! Throws std::overflow_error for NaN, infinities and results out of the 64-bit range.
 qint64 roundToTenThousandths(double value, qint64 offset = 0);
+
+//! The running sum of \a values in ten-thousandths, rounded after every addition as
+//! roundToTenThousandths(value, sum) rounds it, in one call for a whole document's lines.
+qint64 sumRoundedToTenThousandths(std::span<const double> values);
 
 //! \a tenThousandths written in \a form. Display rounding: to cents with a half cent away from zero, so
 //! 0,0050 reads 0,01 and -0,0050 reads -0,01; an amount that rounds to zero cents carries no sign.

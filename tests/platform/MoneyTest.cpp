@@ -1,5 +1,10 @@
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QString>
 
@@ -100,6 +105,60 @@ TEST(MoneyFormat, WhatTheMoneyTypeCannotHoldReadsEmpty)
     }
     EXPECT_THROW(platform::roundToTenThousandths(1.0, std::numeric_limits<qint64>::max()),
                  std::overflow_error);
+}
+
+// Rounds offset + value × 10^4 from the double's exact decimal expansion (glibc prints every digit), a way
+// that shares nothing with the binary arithmetic under test.
+qint64 roundFromDecimalText(double value, qint64 offset)
+{
+    std::vector<char> text(1200);
+    std::snprintf(text.data(), text.size(), "%.1100f", std::fabs(value));
+    const std::string digits(text.data());
+    const std::size_t point = digits.find('.');
+    // The count of ten-thousandths below the magnitude, and how the digits after it compare with a half.
+    const qint64 whole = std::stoll(digits.substr(0, point) + digits.substr(point + 1, 4));
+    const std::string rest = digits.substr(point + 5);
+    const bool aboveHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+    const bool half = rest[0] == '5' && !aboveHalf;
+    const qint64 sign = std::signbit(value) ? -1 : 1;
+    qint64 nearest = sign * (aboveHalf ? whole + 1 : whole);
+    if (half && (offset + nearest) % 2 != 0)
+        nearest += sign;
+    return offset + nearest;
+}
+
+// Line amounts as documents hold them (quantity with two decimals times a price with four), exact binary
+// halves (odd multiples of 1/32) and the doubles just beside them, decimal halves such as 1.07125 that the
+// binary value leaves a hair above or below, both signs; each alone with even and odd offsets, and all of
+// them as one running sum.
+TEST(MoneyRounding, AgreesWithTheExactDecimalValueOfEveryDouble)
+{
+    std::vector<double> values;
+    std::mt19937 generator(20261213);
+    std::uniform_int_distribution<int> quantity(1, 2000);
+    std::uniform_int_distribution<int> price(1, 50000000);
+    for (int i = 0; i < 5000; ++i)
+        values.push_back(quantity(generator) / 100.0 * (price(generator) / 10000.0));
+    for (int odd = 1; odd < 4000; odd += 2) {
+        const double tie = odd / 32.0;
+        values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e9)});
+    }
+    std::uniform_int_distribution<int> tenThousandths(0, 99999999);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back((tenThousandths(generator) + 0.5) / 10000.0);
+    values.insert(values.end(), {0.0, 0.00004, 0.00005, 0.00006, 1e-300, 0x1p40 / 10000.0, 99999999.99995});
+    for (std::size_t i = 0, n = values.size(); i < n; ++i)
+        values.push_back(-values[i]);
+
+    qint64 sum = 0;
+    for (const double value : values) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value);
+        for (const qint64 offset : {qint64(0), qint64(1), qint64(-7), qint64(123456789012)})
+            ASSERT_EQ(platform::roundToTenThousandths(value, offset), roundFromDecimalText(value, offset));
+        sum = roundFromDecimalText(value, sum);
+    }
+    EXPECT_EQ(platform::sumRoundedToTenThousandths(values), sum);
+    EXPECT_EQ(platform::sumRoundedToTenThousandths({}), 0);
 }
 
 } // namespace
