@@ -28,20 +28,6 @@ std::string rifiuto(const db::Connection::Params& params)
     return {};
 }
 
-//! A private server with a base-form archive in its data folder.
-class ServerConArchivio : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.avviato()) << server.errore().toStdString();
-        archivio = server.creaDatabase(QStringLiteral("brevora.fdb"));
-    }
-
-    ServerFirebird server;
-    QString archivio;
-};
-
 } // namespace
 
 TEST_F(ServerConArchivio, AConnectionThroughThePortReadsAndWritesTheArchive)

@@ -29,15 +29,9 @@
 
 namespace {
 
-class ArchivioSulServer : public ::testing::Test
+class ArchivioSulServer : public ServerConArchivio
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.avviato()) << server.errore().toStdString();
-        archivio = server.creaDatabase(QStringLiteral("brevora.fdb"));
-    }
-
     //! A workstation's data module on the server's archive, after the start-up steps 1 to 8.
     std::unique_ptr<TDM> postazione()
     {
@@ -48,8 +42,6 @@ protected:
         return dm;
     }
 
-    ServerFirebird server;
-    QString archivio;
     TempProgramFolder cartella{false};
 };
 

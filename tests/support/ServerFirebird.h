@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -55,4 +57,18 @@ private:
     int m_porta = 0;
     QString m_password;
     QString m_errore;
+};
+
+//! A private server with a base-form archive in its data folder.
+class ServerConArchivio : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.avviato()) << server.errore().toStdString();
+        archivio = server.creaDatabase(QStringLiteral("brevora.fdb"));
+    }
+
+    ServerFirebird server;
+    QString archivio;
 };
