@@ -376,18 +376,28 @@ TEST_F(ArchivioTest, UnusableBackupLeavesTheProgramOnItsPreviousData)
         const char* nome;
         const char* contenuto; //!< nullptr: the file is not there
         bool conMessaggioMotore;
+        //! Instead of contenuto, the first half of a real database: a copy cut short.
+        bool troncato = false;
     } casi[] = {
         {"testo.FDB", "Questo non è un database.\n", true},
         {"vuoto.FDB", "", true},
         {"sparito.FDB", nullptr, false},
+        {"troncato.FDB", nullptr, true, true},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         const QString percorso = folder.file(QString::fromUtf8(c.nome));
-        if (c.contenuto) {
+        if (c.contenuto || c.troncato) {
+            QByteArray dati = c.contenuto;
+            if (c.troncato) {
+                QFile intero(dm->percorsoDatabase());
+                ASSERT_TRUE(intero.open(QIODevice::ReadOnly));
+                dati = intero.readAll();
+                dati.truncate(dati.size() / 2);
+            }
             QFile file(percorso);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.contenuto);
+            file.write(dati);
         }
         dialogs.script.clear();
 
