@@ -58,8 +58,11 @@ static void BM_TotaliCurrency(benchmark::State& state)
     const std::vector<RigaBench>& tutte = righe();
     TotaliDocumento totali;
     for (auto _ : state) {
+        // Written through the data pointer: QList's subscript would check for sharing on every line, a
+        // price of this loop, not of the totals.
+        double* importi = dati.righe.data();
         for (std::size_t i = 0; i < tutte.size(); ++i)
-            dati.righe[static_cast<qsizetype>(i)] = ImportoRiga(tutte[i].QTA, tutte[i].IMPORTO, 0);
+            importi[i] = ImportoRiga(tutte[i].QTA, tutte[i].IMPORTO, 0);
         Ricalcola(dati, totali);
         benchmark::DoNotOptimize(totali);
     }

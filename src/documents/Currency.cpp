@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include <QRegularExpression>
+#include <QStringView>
 
 #include "platform/Money.h"
 #include "documents/ErroreConversione.h"
@@ -63,31 +63,59 @@ Currency operator/(Currency a, Currency b)
     return Currency(narrowToInt64(divideHalfEven(Int128(a.m_raw) * Scale, b.m_raw)));
 }
 
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The digits of \a text from \a at on: moves \a at past them and returns them.
+QStringView digitsFrom(QStringView text, qsizetype& at)
+{
+    const qsizetype first = at;
+    while (at < text.size() && isDigit(text[at]))
+        ++at;
+    return text.mid(first, at - first);
+}
+
+} // namespace
+
 Currency parseCurrency(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([+-]?)([0-9]*)(?:,([0-9]*))?$"));
+    // Read by hand rather than by a regular expression: the VAT rate is read at every recalculation.
+    // The accepted form is [+-]digits[,digits], ASCII digits only, with at least one digit.
     const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch match = pattern.match(trimmed);
-    const QString whole = match.captured(2);
-    const QString decimals = match.captured(3);
+    const QStringView view(trimmed);
+    qsizetype at = 0;
+    const bool negative = at < view.size() && view[at] == QLatin1Char('-');
+    if (at < view.size() && (view[at] == QLatin1Char('-') || view[at] == QLatin1Char('+')))
+        ++at;
+    const QStringView whole = digitsFrom(view, at);
+    QStringView decimals;
+    if (at < view.size() && view[at] == QLatin1Char(',')) {
+        ++at;
+        decimals = digitsFrom(view, at);
+    }
     // Fifteen whole digits already exceed what 64 bits of ten-thousandths hold.
-    if (!match.hasMatch() || (whole.isEmpty() && decimals.isEmpty()) || whole.size() > 15)
+    if (at != view.size() || (whole.isEmpty() && decimals.isEmpty()) || whole.size() > 15)
         throw ErroreConversione(text);
 
     // Decimal text is exact, so digits past the fourth decide the rounding by themselves.
     Int128 raw = 0;
     for (const QChar digit : whole)
-        raw = raw * 10 + digit.digitValue();
+        raw = raw * 10 + (digit.unicode() - '0');
     for (int i = 0; i < 4; ++i)
-        raw = raw * 10 + (i < decimals.size() ? decimals.at(i).digitValue() : 0);
-    const QString rest = decimals.mid(4);
-    if (!rest.isEmpty()) {
-        const int first = rest.at(0).digitValue();
-        const bool beyondHalf = rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
-        if (first > 5 || (first == 5 && (beyondHalf || (raw & 1) != 0)))
+        raw = raw * 10 + (i < decimals.size() ? decimals[i].unicode() - '0' : 0);
+    if (decimals.size() > 4) {
+        const QChar first = decimals[4];
+        bool beyondHalf = false;
+        for (const QChar digit : decimals.mid(5))
+            beyondHalf = beyondHalf || digit != QLatin1Char('0');
+        if (first > QLatin1Char('5') || (first == QLatin1Char('5') && (beyondHalf || (raw & 1) != 0)))
             ++raw;
     }
-    if (match.captured(1) == QLatin1String("-"))
+    if (negative)
         raw = -raw;
     if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
         throw ErroreConversione(text);

@@ -30,16 +30,19 @@ qint64 addOrThrow(qint64 a, qint64 b)
 // the exact scaled value, so when it lies further than that from a half the nearest count is already
 // decided and no tie rule applies. Returns false for halves, near halves and large or non-finite values,
 // which need the exact ratio.
+constexpr double clearBelow = 0x1p40;
+constexpr double clearMargin = 0.5 - 0x1p-10;
+// Between 2^52 and 2^53 doubles are whole numbers, so adding 1.5 × 2^52 and taking it away rounds a product
+// to the nearest whole number in two additions; both are exact apart from that rounding.
+constexpr double shifter = 0x1.8p52;
+
 inline bool nearestWhenClear(double value, qint64& nearest)
 {
     const double product = value * 10000.0;
-    if (!(std::fabs(product) < 0x1p40))
+    if (!(std::fabs(product) < clearBelow))
         return false;
-    // Between 2^52 and 2^53 doubles are whole numbers, so adding 1.5 × 2^52 and taking it away rounds the
-    // product to the nearest whole number in two additions; both are exact apart from that rounding.
-    constexpr double shifter = 0x1.8p52;
     const double whole = (product + shifter) - shifter;
-    if (!(std::fabs(product - whole) < 0.5 - 0x1p-10))
+    if (!(std::fabs(product - whole) < clearMargin))
         return false;
     nearest = static_cast<qint64>(whole);
     return true;
@@ -49,11 +52,42 @@ inline bool nearestWhenClear(double value, qint64& nearest)
 
 qint64 sumRoundedToTenThousandths(std::span<const double> values)
 {
+    // The lines go two at a time through the SSE2 registers every x86-64 has, so a long document adds up at
+    // close to the speed of bare doubles. The same test as nearestWhenClear() decides each pair; the whole
+    // numbers collect in doubles, exact while a lane stays below 2^52, hence a flush every 2^11 pairs. A
+    // pair with a value that test cannot decide goes through the exact rounding one value at a time, after
+    // the flush, since its tie rule needs the running sum.
+    typedef double Pair __attribute__((vector_size(16)));
+    constexpr int pairsPerFlush = 1 << 11;
+
     qint64 sum = 0;
-    for (const double value : values) {
-        qint64 nearest = 0;
-        sum = nearestWhenClear(value, nearest) ? addOrThrow(sum, nearest) : roundToTenThousandths(value, sum);
+    Pair wholes = {0.0, 0.0};
+    int pending = 0;
+    const auto flush = [&] {
+        sum = addOrThrow(sum, static_cast<qint64>(wholes[0] + wholes[1]));
+        wholes = Pair{0.0, 0.0};
+        pending = 0;
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= values.size(); i += 2) {
+        const Pair product = Pair{values[i], values[i + 1]} * 10000.0;
+        const Pair whole = (product + shifter) - shifter;
+        const Pair away = product - whole;
+        const auto clear = (product < clearBelow) & (product > -clearBelow) & (away < clearMargin) &
+                           (away > -clearMargin);
+        if (clear[0] != 0 && clear[1] != 0) {
+            wholes += whole;
+            if (++pending == pairsPerFlush)
+                flush();
+            continue;
+        }
+        flush();
+        sum = roundToTenThousandths(values[i], sum);
+        sum = roundToTenThousandths(values[i + 1], sum);
     }
+    flush();
+    if (i < values.size())
+        sum = roundToTenThousandths(values[i], sum);
     return sum;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,13 +152,17 @@ TEST(MoneyRounding, AgreesWithTheExactDecimalValueOfEveryDouble)
         values.push_back(-values[i]);
 
     qint64 sum = 0;
+    qint64 sumButLast = 0;
     for (const double value : values) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << value);
         for (const qint64 offset : {qint64(0), qint64(1), qint64(-7), qint64(123456789012)})
             ASSERT_EQ(platform::roundToTenThousandths(value, offset), roundFromDecimalText(value, offset));
+        sumButLast = sum;
         sum = roundFromDecimalText(value, sum);
     }
+    // An even and an odd count: the sum takes the values in pairs.
     EXPECT_EQ(platform::sumRoundedToTenThousandths(values), sum);
+    EXPECT_EQ(platform::sumRoundedToTenThousandths(std::span(values).first(values.size() - 1)), sumButLast);
     EXPECT_EQ(platform::sumRoundedToTenThousandths({}), 0);
 }
 
