@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include "report/ReportPage.h"
+#include "report/TextBlock.h"
 
 namespace report {
 
@@ -49,28 +50,69 @@ QList<QRectF> matchesOf(const PageItem& item, const QString& needle)
     return rects;
 }
 
-void paintText(QPainter& painter, const PageItem& item, const QString& highlight)
+//! Switches the painter between millimetres and the texts' layout units only when the kind of item
+//! changes: in a PDF every change of transform restores the graphics state and writes pen and brush again,
+//! which for a page of short texts cost more than the texts themselves.
+class Units
+{
+public:
+    explicit Units(QPainter& painter)
+        : m_painter(painter)
+        , m_millimetres(painter.transform())
+        , m_text(QTransform::fromScale(1.0 / TextBlock::unitsPerMm(), 1.0 / TextBlock::unitsPerMm()) *
+                 m_millimetres)
+    {
+    }
+
+    void millimetres() { use(false); }
+    void text() { use(true); }
+    //! After a restore() the painter is back in millimetres.
+    void restored() { m_inText = false; }
+
+private:
+    void use(bool text)
+    {
+        if (text == m_inText)
+            return;
+        m_painter.setTransform(text ? m_text : m_millimetres);
+        m_inText = text;
+    }
+
+    QPainter& m_painter;
+    const QTransform m_millimetres;
+    const QTransform m_text;
+    bool m_inText = false;
+};
+
+void paintText(QPainter& painter, Units& units, const PageItem& item, const QString& highlight)
 {
     if (!item.text || item.lineCount == 0)
         return;
-    painter.save();
-    if (item.clip && item.rect.width() > 0) {
-        // Lines that do not fit were already left out, so only the sides (a line too long for a box
-        // that does not wrap) and a last line's descent matter here.
+    if (!highlight.isEmpty()) {
+        units.millimetres();
+        for (const QRectF& r : matchesOf(item, highlight))
+            painter.fillRect(r, kHighlight);
+    }
+    // Lines that do not fit were already left out, and the last line's descent may show below the box, so
+    // only a line too long for a box that does not wrap needs a clip, at the sides.
+    const bool clip = item.clip && item.rect.width() > 0 && !item.text->fitsWidth();
+    if (clip) {
+        units.millimetres();
+        painter.save();
         const double textBottom =
             item.textTop + item.text->heightMm(item.firstLine, item.firstLine + item.lineCount);
         painter.setClipRect(QRectF(item.rect.left(), item.rect.top(), item.rect.width(),
                                    qMax(item.rect.height(), textBottom)),
                             Qt::IntersectClip);
     }
-    if (!highlight.isEmpty()) {
-        for (const QRectF& r : matchesOf(item, highlight))
-            painter.fillRect(r, kHighlight);
-    }
+    units.text();
     painter.setPen(item.color);
     item.text->draw(painter, item.rect.topLeft() + QPointF(0.0, item.textTop), item.firstLine,
                     item.firstLine + item.lineCount);
-    painter.restore();
+    if (clip) {
+        painter.restore();
+        units.restored();
+    }
 }
 
 void paintCheckMark(QPainter& painter, const PageItem& item)
@@ -94,7 +136,10 @@ void paintPage(QPainter& painter, const ReportPage& page, const QString& highlig
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    Units units(painter);
     for (const PageItem& item : page.items) {
+        if (item.kind != PageItem::Kind::Text || item.fill.isValid() || item.frameColor.isValid())
+            units.millimetres();
         if (item.kind == PageItem::Kind::Line) {
             painter.setPen(penOf(item.color, item.lineWidth));
             painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
@@ -104,7 +149,7 @@ void paintPage(QPainter& painter, const ReportPage& page, const QString& highlig
             painter.fillRect(item.rect, item.fill);
         switch (item.kind) {
         case PageItem::Kind::Text:
-            paintText(painter, item, highlight);
+            paintText(painter, units, item, highlight);
             break;
         case PageItem::Kind::Picture:
             if (!item.image.isNull())
@@ -119,6 +164,7 @@ void paintPage(QPainter& painter, const ReportPage& page, const QString& highlig
             break;
         }
         if (item.frameColor.isValid()) {
+            units.millimetres();
             painter.setPen(penOf(item.frameColor, item.lineWidth));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(item.rect);

@@ -7,9 +7,13 @@ namespace report {
 
 namespace {
 
-// Text is laid out in hundredths of a point: every font size with two decimals (9.75 pt, 8.25 pt) then
-// has a whole pixel size, and glyph metrics are free of the rounding and hinting of small sizes.
-constexpr double kUnitsPerPoint = 100.0;
+// Text is laid out in twentieths of a point: every font size the templates use (multiples of a quarter
+// point, from pixel sizes at 96 dpi: 6.75, 8.25, 9.75) then has a whole pixel size, any other size is within
+// a fortieth of a point, and glyph metrics are free of the rounding and hinting of small sizes. Larger
+// units would be more exact still, but Qt keeps the metrics of a glyph only while it is smaller than 256
+// pixels: past that every layout loads each glyph again from the font file, which made a long PDF three
+// times slower.
+constexpr double kUnitsPerPoint = 20.0;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kUnitsPerMm = kUnitsPerPoint * kPointsPerMm;
 
@@ -74,6 +78,7 @@ TextBlock::TextBlock(const QList<Run>& runs, const QFont& font, double widthMm, 
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         m_lines.push_back(Line{line.textStart(), line.textLength(), line.y(), line.height(), line.ascent()});
+        m_widest = qMax(m_widest, line.naturalTextWidth());
     }
 }
 
@@ -134,13 +139,9 @@ void TextBlock::draw(QPainter& painter, const QPointF& topLeftMm, int from, int 
     if (from >= to)
         return;
     const auto layout = layOut();
-    painter.save();
-    painter.translate(topLeftMm);
-    painter.scale(1.0 / kUnitsPerMm, 1.0 / kUnitsPerMm);
-    const double top = m_lines[size_t(from)].top;
+    const QPointF origin = topLeftMm * kUnitsPerMm - QPointF(0.0, m_lines[size_t(from)].top);
     for (int i = from; i < to && i < layout->lineCount(); ++i)
-        layout->lineAt(i).draw(&painter, QPointF(0.0, -top));
-    painter.restore();
+        layout->lineAt(i).draw(&painter, origin);
 }
 
 QList<QRectF> TextBlock::find(const QString& needle, int from, int to) const

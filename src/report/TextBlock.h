@@ -58,8 +58,11 @@ public:
     QString lineText(int line) const;
 
     //! Draws the lines [from, to) with the top of line \a from at \a topLeftMm, in the painter's pen
-    //! colour; the painter works in millimetres.
+    //! colour. The painter works in layout units (a millimetre painter scaled by 1 / unitsPerMm()), so a page
+    //! of texts is drawn without a change of transform between them.
     void draw(QPainter& painter, const QPointF& topLeftMm, int from, int to) const;
+    //! Whether every line fits the width of the box; a line too long for a box that does not wrap does not.
+    bool fitsWidth() const { return m_widest <= m_width; }
     //! Where \a needle (any letter case) appears in the lines [from, to), relative to the top of line
     //! \a from, in millimetres.
     QList<QRectF> find(const QString& needle, int from, int to) const;
@@ -86,6 +89,8 @@ private:
     QFont m_font;
     QList<QTextLayout::FormatRange> m_formats;
     double m_width = 0.0;
+    //! The natural width of the longest line, in layout units.
+    double m_widest = 0.0;
     bool m_wrap = true;
     Qt::Alignment m_alignment;
     std::vector<Line> m_lines;
