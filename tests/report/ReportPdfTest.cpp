@@ -5,12 +5,16 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "db/DbError.h"
 #include "report/Fonts.h"
+#include "report/PagePainter.h"
+#include "report/PreparedReport.h"
 #include "report/Report.h"
 #include "report/RowsSource.h"
 
@@ -403,6 +407,47 @@ TEST_F(ReportPdf, BoxesThatDoNotGrowShowOnlyTheLinesThatFit)
         if (item.objectName == QLatin1String("OneLine")) {
             EXPECT_EQ(item.lineCount, 1);
         }
+    }
+}
+
+// Only a line wider than its box is clipped, at the box's side; the same line in a box that does not clip
+// runs on past it, so the word is long enough to tell.
+TEST_F(ReportPdf, ALineTooLongForABoxThatDoesNotWrapIsCutAtTheSide)
+{
+    Report r = fromXml(R"(<report>
+      <band kind="pageHeader" height="30">
+        <text name="Clipped" top="5" width="20" height="5" font="Tahoma" size="9" wrap="false" text="Lunghissima-parola-senza-fine"/>
+        <text name="Unclipped" top="15" width="20" height="5" font="Tahoma" size="9" wrap="false" clip="false" text="Lunghissima-parola-senza-fine"/>
+        <text name="Short" top="25" width="20" height="5" font="Tahoma" size="9" wrap="false" text="Breve"/>
+      </band>
+    </report>)");
+    const report::PreparedReport prepared = r.prepare();
+    constexpr double pixelsPerMm = 8.0;
+    const QSizeF sheet = prepared.page.sizeMm();
+    QImage image((sheet * pixelsPerMm).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(pixelsPerMm, pixelsPerMm);
+        report::paintPage(painter, prepared.pages.at(0));
+    }
+    // Whether any pixel between the two abscissas, on the height of the box, is not white.
+    const auto inked = [&](const QRectF& box, double fromMm, double toMm) {
+        for (int y = int(box.top() * pixelsPerMm); y < int(box.bottom() * pixelsPerMm); ++y)
+            for (int x = int(fromMm * pixelsPerMm); x < int(toMm * pixelsPerMm); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    QHash<QString, QRectF> boxes;
+    for (const auto& item : prepared.pages.at(0).items)
+        boxes.insert(item.objectName, item.rect);
+    ASSERT_EQ(boxes.size(), 3);
+    for (const QString& name : {QStringLiteral("Clipped"), QStringLiteral("Unclipped"), QStringLiteral("Short")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QRectF box = boxes.value(name);
+        EXPECT_TRUE(inked(box, box.left(), box.right()));
+        EXPECT_EQ(inked(box, box.right() + 0.2, box.right() + 30.0), name == QLatin1String("Unclipped"));
     }
 }
 
