@@ -116,6 +116,10 @@ ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
         [this] { passo14(); },
         // The lists, the chart and the numbering read documents by date ranges.
         [this] { istruzione(QStringLiteral("CREATE INDEX TFATTURE_DATA ON TFATTURE (DATA)")); },
+        // A document is opened, saved and deleted by its key, and its lines by the document's key: without
+        // these every one of those reads the whole table.
+        [this] { istruzione(QStringLiteral("CREATE INDEX TFATTURE_RND ON TFATTURE (RND)")); },
+        [this] { istruzione(QStringLiteral("CREATE INDEX TDETTFATTURE_RND_FATTURA ON TDETTFATTURE (RND_FATTURA)")); },
     };
 }
 

@@ -24,7 +24,7 @@ public:
     void esegui();
     //! Runs one step (1 to kNumeroPassi) with its guard; true when it ran to the end.
     bool eseguiPasso(int numero);
-    static constexpr int kNumeroPassi = 15;
+    static constexpr int kNumeroPassi = 17;
     //! The unique index over the numbering series (kind, year, suffix, number) that step 14 adds, so two
     //! workstations saving at once cannot store the same number.
     static inline const QString kIndiceSerie = QStringLiteral("TFATTURE_SERIE");

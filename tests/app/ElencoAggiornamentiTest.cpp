@@ -670,7 +670,7 @@ TEST_F(UpgradeList, StepFailingHalfwayKeepsWhatRanBeforeTheFailure)
 
     const QList<bool> completed = upgradeStepByStep();
     EXPECT_EQ(completed,
-              (QList<bool>{true, true, true, true, false, true, true, true, true, true, true, true, true, true, true}));
+              (QList<bool>{true, true, true, true, false, true, true, true, true, true, true, true, true, true, true, true, true}));
     reattach();
     EXPECT_EQ(db().column(QStringLiteral("SELECT DESCRIZIONE, QTA FROM TDETTFATTURE")),
               QStringList{"Consulenza|1"});
@@ -696,7 +696,7 @@ TEST_F(UpgradeList, AmbiguousCustomerNameLeavesEveryLinkAsItWas)
 
     const QList<bool> completed = upgradeStepByStep();
     EXPECT_EQ(completed,
-              (QList<bool>{true, true, true, true, true, false, true, true, true, true, true, true, true, true, true}));
+              (QList<bool>{true, true, true, true, true, false, true, true, true, true, true, true, true, true, true, true, true}));
     reattach();
     EXPECT_EQ(db().column(QStringLiteral("SELECT RND, ID_CLIENTE FROM TFATTURE ORDER BY RND")),
               (QStringList{"1|11", "2|12", "3|NULL"}));
