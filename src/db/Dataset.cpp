@@ -243,9 +243,25 @@ void Dataset::rebuildVisible()
     m_visible.clear();
     m_visible.reserve(m_rows.size());
     const bool filtering = m_filtered && !m_filterExpr.isEmpty();
-    for (const auto& row : m_rows)
-        if (!filtering || m_filterExpr.matches(row->values))
+    if (!filtering) {
+        for (const auto& row : m_rows)
             m_visible.push_back(row.get());
+        return;
+    }
+    // A filter over a large list waits on memory, not on the comparisons: each row and its values are
+    // separate allocations the processor cannot guess. Asking for the row a few places ahead, then for its
+    // values once the row has arrived, lets the loads overlap the tests of the rows before them.
+    constexpr size_t rowAhead = 16;
+    constexpr size_t valuesAhead = 8;
+    const size_t count = m_rows.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + rowAhead < count)
+            __builtin_prefetch(m_rows[i + rowAhead].get());
+        if (i + valuesAhead < count)
+            __builtin_prefetch(m_rows[i + valuesAhead]->values.constData());
+        if (m_filterExpr.matches(m_rows[i]->values))
+            m_visible.push_back(m_rows[i].get());
+    }
 }
 
 void Dataset::calculate(Row& row)
