@@ -115,8 +115,20 @@ void Dataset::recalculate()
 
 int Dataset::fieldIndex(const QString& field) const
 {
+    // The calculated fields of every row name the same few literals, so their places are remembered by
+    // the address of the text and checked against the name found there: a list of many rows then does not
+    // hash the same names for each of them. A stale entry fails the check and the hash decides.
+    for (const RecentField& recent : m_recentFields) {
+        if (recent.text && recent.text == field.constData() && recent.index < m_fieldNames.size() &&
+            m_fieldNames[recent.index] == field)
+            return recent.index;
+    }
     const auto it = m_fieldIndex.constFind(field.toUpper());
-    return it == m_fieldIndex.cend() ? -1 : it.value();
+    if (it == m_fieldIndex.cend())
+        return -1;
+    m_recentFields[m_nextRecent] = {field.constData(), it.value()};
+    m_nextRecent = (m_nextRecent + 1) % m_recentFields.size();
+    return it.value();
 }
 
 void Dataset::open()

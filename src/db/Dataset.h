@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -198,6 +199,14 @@ private:
 
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;
+    //! The last names fieldIndex() found, by the address of their text (see there).
+    struct RecentField
+    {
+        const QChar* text = nullptr;
+        int index = -1;
+    };
+    mutable std::array<RecentField, 8> m_recentFields{};
+    mutable size_t m_nextRecent = 0;
     QStringList m_calculated;
     int m_selectedCount = 0;
     QList<int> m_writable;        //!< selected columns written by inserts and updates
