@@ -116,11 +116,12 @@ void Dataset::recalculate()
 int Dataset::fieldIndex(const QString& field) const
 {
     // The calculated fields of every row name the same few literals, so their places are remembered by
-    // the address of the text and checked against the name found there: a list of many rows then does not
-    // hash the same names for each of them. A stale entry fails the check and the hash decides.
+    // the address of the text and checked against the name found there (in any letter case, as the look-up
+    // goes): a list of many rows then does not hash the same names for each of them. A stale entry fails
+    // the check and the hash decides.
     for (const RecentField& recent : m_recentFields) {
         if (recent.text && recent.text == field.constData() && recent.index < m_fieldNames.size() &&
-            m_fieldNames[recent.index] == field)
+            m_fieldNames[recent.index].compare(field, Qt::CaseInsensitive) == 0)
             return recent.index;
     }
     const auto it = m_fieldIndex.constFind(field.toUpper());
