@@ -60,6 +60,11 @@ std::unique_ptr<ArchivioDocumenti> ArchivioDocumenti::prepara(int documenti)
     return archivio;
 }
 
+QString ArchivioDocumenti::cartella() const
+{
+    return m_cartella->path();
+}
+
 ArchivioDocumenti::~ArchivioDocumenti()
 {
     // The data module goes before its folder.

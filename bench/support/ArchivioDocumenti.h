@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QString>
+
 class TDM;
 class TempProgramFolder;
 
@@ -16,6 +18,8 @@ public:
     ~ArchivioDocumenti();
 
     TDM& dm() const { return *m_dm; }
+    //! The program folder the archive lives in.
+    QString cartella() const;
 
     //! The main routine of a benchmark program on such a folder without windows: \a dm points to its data
     //! module while the benchmarks run, and the program ends with the ratio \a nome, the time of the
