@@ -19,6 +19,7 @@
 #include "mainwindow/UMain.h"
 
 #include "support/ArchivioDocumenti.h"
+#include "support/ApplicazioneBenchmark.h"
 #include "support/RatioReporter.h"
 #include "support/ScriptedDialogs.h"
 
@@ -78,11 +79,8 @@ BENCHMARK(BM_AttaccoEDatiNudi)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const auto app = applicazioneBenchmark(argc, argv);
+    if (!app)
         return 1;
     const auto archivio = ArchivioDocumenti::prepara(kDocumenti);
     if (!archivio)
@@ -90,8 +88,7 @@ int main(int argc, char** argv)
     g_cartella = archivio->cartella();
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.runAll();
     reporter.printRatio("avvio", "BM_Avvio", "BM_AttaccoEDatiNudi", 1.5);
     return 0;
 }

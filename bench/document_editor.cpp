@@ -23,6 +23,7 @@
 #include "documents/StatoEditore.h"
 #include "documents/UFattura.h"
 
+#include "support/ApplicazioneBenchmark.h"
 #include "support/RatioReporter.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempProgramFolder.h"
@@ -200,11 +201,8 @@ BENCHMARK(BM_InsertAMano)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const auto app = applicazioneBenchmark(argc, argv);
+    if (!app)
         return 1;
 
     TempProgramFolder cartella;
@@ -244,8 +242,7 @@ int main(int argc, char** argv)
     }
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.runAll();
     g_dm = nullptr;
     dm.reset();
 

@@ -26,6 +26,7 @@
 
 #include "support/ScriptedDialogs.h"
 #include "support/ArchivioDocumenti.h"
+#include "support/ApplicazioneBenchmark.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -123,11 +124,8 @@ BENCHMARK(BM_CicloAMano)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const auto app = applicazioneBenchmark(argc, argv);
+    if (!app)
         return 1;
 
     const auto archivio = ArchivioDocumenti::prepara(kDocumenti);
@@ -166,8 +164,7 @@ int main(int argc, char** argv)
     g_cerca->clear();
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.runAll();
     g_cerca = nullptr;
     finestra.reset();
     g_righe.clear();

@@ -27,6 +27,7 @@
 #include "report/Report.h"
 #include "report/ReportTemplate.h"
 #include "report/RowsSource.h"
+#include "support/ApplicazioneBenchmark.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -249,11 +250,8 @@ BENCHMARK(BM_DirectPainting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const auto app = applicazioneBenchmark(argc, argv);
+    if (!app)
         return 1;
     report::installFontSubstitutions();
 
@@ -280,8 +278,7 @@ int main(int argc, char** argv)
     }
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.runAll();
 
     reporter.printRatio("report_layout", "BM_ReportLayoutAndPdf", "BM_DirectPainting", 2.0);
     return 0;

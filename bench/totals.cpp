@@ -98,8 +98,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.runAll();
 
     reporter.printRatio("totals", "BM_TotaliCurrency", "BM_TotaliDouble", 3.0);
     return 0;

@@ -85,8 +85,7 @@ int ArchivioDocumenti::eseguiBenchmark(int argc, char** argv, int documenti, TDM
     dm = &archivio->dm();
 
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    reporter.runAll();
     dm = nullptr;
 
     reporter.printRatio(nome, numeratore, denominatore, obiettivo);

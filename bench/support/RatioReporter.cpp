@@ -11,6 +11,12 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
 }
 
+void RatioReporter::runAll()
+{
+    benchmark::RunSpecifiedBenchmarks(this);
+    benchmark::Shutdown();
+}
+
 double RatioReporter::time(const std::string& name) const
 {
     for (const auto& [full, seconds] : m_times)

@@ -13,6 +13,9 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
 
+    //! Runs the benchmarks the command line chose, reporting here, and ends Google Benchmark.
+    void runAll();
+
     //! Time of the benchmark whose name is \a name or starts with it followed by options ("/min_time...");
     //! 0 when it did not run.
     double time(const std::string& name) const;
