@@ -128,9 +128,9 @@ struct Copia
 };
 Copia g_copia;
 
-const QStringList kColonneRiga = {QStringLiteral("ID_ARTICOLO"), QStringLiteral("RND_FATTURA"),
-                                  QStringLiteral("CODICE"),      QStringLiteral("DESCRIZIONE"),
-                                  QStringLiteral("QTA"),         QStringLiteral("IMPORTO"),
+const QStringList kColonneRiga = {QStringLiteral("ID_ARTICOLO"),  QStringLiteral("RND_FATTURA"),
+                                  QStringLiteral("CODICE"),       QStringLiteral("DESCRIZIONE"),
+                                  QStringLiteral("QTA"),          QStringLiteral("IMPORTO"),
                                   QStringLiteral("IMPORTO_NETTO")};
 
 QString insertDi(const QString& tabella, const QStringList& colonne)
@@ -213,8 +213,9 @@ int main(int argc, char** argv)
         dm = cartella.startDataModule();
         db::Transaction t(dm->Database);
         t.start();
-        db::Query::execute(t, QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE, CITTA) VALUES ('%1', 'Roma')")
-                                  .arg(kCliente));
+        db::Query::execute(
+            t, QStringLiteral("INSERT INTO TCLIENTI (RAGIONE_SOCIALE, CITTA) VALUES ('%1', 'Roma')")
+                   .arg(kCliente));
         db::Query::execute(t, QStringLiteral("UPDATE TIMPOSTAZIONI SET RAGIONE_SOCIALE = 'Prova', "
                                              "IVAPREDEFINITA = '22'"));
         t.commit();

@@ -73,8 +73,8 @@ qint64 sumRoundedToTenThousandths(std::span<const double> values)
         const Pair product = Pair{values[i], values[i + 1]} * 10000.0;
         const Pair whole = (product + shifter) - shifter;
         const Pair away = product - whole;
-        const auto clear = (product < clearBelow) & (product > -clearBelow) & (away < clearMargin) &
-                           (away > -clearMargin);
+        const auto clear =
+            (product < clearBelow) & (product > -clearBelow) & (away < clearMargin) & (away > -clearMargin);
         if (clear[0] != 0 && clear[1] != 0) {
             wholes += whole;
             if (++pending == pairsPerFlush)

@@ -132,9 +132,8 @@ TEST(CurrencyParse, ReadsNumbersWithTheDecimalComma)
 
 TEST(CurrencyParse, RefusesAnythingElseNamingTheText)
 {
-    for (const char* text :
-         {"", " ", "abc", "10.5", "1.000", ",", "-", "22%", "1e3", "2 2", "Esente", "12345678901234567", "+-1",
-          "1,2,3", "2,5-", "\u0662\u0662"}) {
+    for (const char* text : {"", " ", "abc", "10.5", "1.000", ",", "-", "22%", "1e3", "2 2", "Esente",
+                             "12345678901234567", "+-1", "1,2,3", "2,5-", "\u0662\u0662"}) {
         SCOPED_TRACE(text);
         const QString testo = QString::fromUtf8(text);
         try {

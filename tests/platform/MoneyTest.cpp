@@ -119,7 +119,8 @@ qint64 roundFromDecimalText(double value, qint64 offset)
     // The count of ten-thousandths below the magnitude, and how the digits after it compare with a half.
     const qint64 whole = std::stoll(digits.substr(0, point) + digits.substr(point + 1, 4));
     const std::string rest = digits.substr(point + 5);
-    const bool aboveHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+    const bool aboveHalf =
+        rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
     const bool half = rest[0] == '5' && !aboveHalf;
     const qint64 sign = std::signbit(value) ? -1 : 1;
     qint64 nearest = sign * (aboveHalf ? whole + 1 : whole);

@@ -443,7 +443,8 @@ TEST_F(ReportPdf, ALineTooLongForABoxThatDoesNotWrapIsCutAtTheSide)
     for (const auto& item : prepared.pages.at(0).items)
         boxes.insert(item.objectName, item.rect);
     ASSERT_EQ(boxes.size(), 3);
-    for (const QString& name : {QStringLiteral("Clipped"), QStringLiteral("Unclipped"), QStringLiteral("Short")}) {
+    for (const QString& name :
+         {QStringLiteral("Clipped"), QStringLiteral("Unclipped"), QStringLiteral("Short")}) {
         SCOPED_TRACE(name.toStdString());
         const QRectF box = boxes.value(name);
         EXPECT_TRUE(inked(box, box.left(), box.right()));
