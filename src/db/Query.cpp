@@ -157,6 +157,25 @@ QString decodeText(const char* data, qsizetype size, unsigned charset)
     return platform::Cp1252::toUnicode(data, size);
 }
 
+// Whether \a value is already the text of \a size plain ASCII bytes at \a data, which read the same in
+// every character set. A column's value stays in the row buffer until the next row replaces it, so a text
+// equal to the row before keeps that string: every row a dataset copies then shares one string for a city,
+// a bank or a payment method, and the fetch allocates nothing for it.
+bool holdsAscii(const QVariant& value, const char* data, qsizetype size)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString& text = *static_cast<const QString*>(value.constData());
+    if (text.size() != size)
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x80 || text[i].unicode() != byte)
+            return false;
+    }
+    return true;
+}
+
 // A FLOAT column holds a single-precision number: read it back as the shortest decimal that gives
 // the same float, so 6.75 or 9.19 come back as the number the user typed.
 double floatToDouble(float f)
@@ -479,7 +498,9 @@ struct Query::Impl
             case SQL_VARYING: {
                 unsigned short len = 0;
                 std::memcpy(&len, data, sizeof(len));
-                out = decodeText(reinterpret_cast<const char*>(data + sizeof(len)), len, col.charset);
+                const char* text = reinterpret_cast<const char*>(data + sizeof(len));
+                if (!holdsAscii(out, text, len))
+                    out = decodeText(text, len, col.charset);
                 break;
             }
             case SQL_TEXT:
