@@ -56,6 +56,34 @@ TEST_F(QueryTest, ValuesOfEveryColumnTypeComeBackAsWritten)
     EXPECT_FALSE(select.next());
 }
 
+// A text equal to the row before is handed out again, so the texts of rows in a row, equal or nearly so,
+// must each come back as stored: same length with one letter changed, an accent where the row before
+// had none, NULL between two equal texts, the empty text.
+TEST_F(QueryTest, EachRowsTextComesBackEvenWhenTheRowBeforeWasAlike)
+{
+    const QList<QVariant> texts = {QStringLiteral("Milano"), QStringLiteral("Milano"), QStringLiteral("Milani"),
+                                   QStringLiteral("Città"),  QStringLiteral("Citta"),  QStringLiteral("Città"),
+                                   QVariant(),               QStringLiteral("Città"),  QString(""),
+                                   QString(""),              QStringLiteral("x")};
+    db::Query insert(work, QStringLiteral("INSERT INTO TIPI (ID, T) VALUES (:ID, :T)"));
+    for (int i = 0; i < texts.size(); ++i) {
+        insert.setParam(QStringLiteral("ID"), i);
+        insert.setParam(QStringLiteral("T"), texts[i]);
+        insert.exec();
+    }
+    db::Query select(work, QStringLiteral("SELECT T FROM TIPI ORDER BY ID"));
+    select.exec();
+    QList<QVariant> read;
+    while (select.next())
+        read << select.value(0);
+    ASSERT_EQ(read.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].isNull(), texts[i].isNull());
+        EXPECT_EQ(read[i].toString(), texts[i].toString());
+    }
+}
+
 TEST_F(QueryTest, TextIsStoredAsWindows1252Bytes)
 {
     db::Query insert(work, QStringLiteral("INSERT INTO TIPI (ID, T) VALUES (1, :T)"));
