@@ -559,7 +559,7 @@ void Dataset::requireStorableTexts(const Row& row) const
     }
 }
 
-void Dataset::writeInsert(Row& row)
+std::unique_ptr<Query> Dataset::insertStatement() const
 {
     QStringList placeholders;
     for (int i = 0; i < m_writable.size(); ++i)
@@ -569,7 +569,16 @@ void Dataset::writeInsert(Row& row)
                            placeholders.join(QStringLiteral(", ")));
     if (m_idIndex >= 0)
         sql += QStringLiteral(" RETURNING ID");
-    Query q(m_transaction, sql);
+    return std::make_unique<Query>(m_transaction, sql);
+}
+
+void Dataset::writeInsert(Row& row)
+{
+    writeInsert(*insertStatement(), row);
+}
+
+void Dataset::writeInsert(Query& q, Row& row)
+{
     for (int i = 0; i < m_writable.size(); ++i) {
         const int column = m_writable[i];
         // The database numbers new rows itself.
@@ -653,11 +662,17 @@ void Dataset::applyUpdates()
     m_transaction.ensureActive();
     for (const auto& original : m_pendingDeletes)
         writeDelete(original);
+    // One prepared statement for all new rows: preparing it again for each line of a long document
+    // took more than the inserts themselves.
+    std::unique_ptr<Query> insert;
     for (const auto& row : m_rows) {
-        if (row->status == RowStatus::Inserted)
-            writeInsert(*row);
-        else if (row->status == RowStatus::Modified)
+        if (row->status == RowStatus::Inserted) {
+            if (!insert)
+                insert = insertStatement();
+            writeInsert(*insert, *row);
+        } else if (row->status == RowStatus::Modified) {
             writeUpdate(*row);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 namespace db {
 
+class Query;
 class Transaction;
 
 //! The rows of one select held in memory with a cursor, the way the program's windows use them:
@@ -186,7 +187,11 @@ private:
     //! Throws DbError naming the column when a text of \a row has a character the database cannot hold.
     void requireStorableTexts(const Row& row) const;
 
+    //! The INSERT of a new row, with a parameter for each writable column.
+    std::unique_ptr<Query> insertStatement() const;
     void writeInsert(Row& row);
+    //! Runs \a insert, made by insertStatement(), for \a row.
+    void writeInsert(Query& insert, Row& row);
     void writeUpdate(const Row& row);
     void writeDelete(const QList<QVariant>& original);
     void afterAutoCommitFailure();
