@@ -140,7 +140,7 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setIconSize(QSize(32, 32));
     // On the tab bar only: a style sheet on the tab widget would restyle every control of every page, which
-    // made building the main window several times slower.
+    // took a good part of building the main window.
     PageControl1->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-height: 35px; padding: 2px 14px; }"));
     PageControl1->setDocumentMode(true);
