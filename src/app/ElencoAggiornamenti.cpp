@@ -17,6 +17,20 @@ QString trigger(const QString& tabella, const QString& generatore)
         .arg(tabella, generatore);
 }
 
+// What each step's first action adds, in step order; a step whose addition exists has run before, so its
+// first action would fail and stop it.
+const QStringList kPrimeAggiunte = {
+    QStringLiteral("TFATTURE.TIPODOC"),          QStringLiteral("TIMPOSTAZIONI.TIPODOC"),
+    QStringLiteral("TPAGAMENTI"),                QStringLiteral("TIMPOSTAZIONI.MODPAGAMENTO"),
+    QStringLiteral("TDETTFATTURE.QTA"),          QStringLiteral("TIMPOSTAZIONI.TIPO_REPORT"),
+    QStringLiteral("TIMPOSTAZIONI.NOTE_DOC0"),   QStringLiteral("TSUFFISSI"),
+    QStringLiteral("TIMPOSTAZIONI.TRATTENUTA_DICITURA"), QStringLiteral("TDETTFATTURE.IMPORTO_NETTO"),
+    QStringLiteral("TCLIENTI.CODICE_DESTINATARIO"), QStringLiteral("TIMPOSTAZIONI.REGIME_FISCALE"),
+    QStringLiteral("TFATTURE.NATURA"),           QStringLiteral("TFATTURE_SERIE"),
+    QStringLiteral("TFATTURE_DATA"),             QStringLiteral("TFATTURE_RND"),
+    QStringLiteral("TDETTFATTURE_RND_FATTURA"),
+};
+
 } // namespace
 
 ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
@@ -125,8 +139,37 @@ ElencoAggiornamenti::ElencoAggiornamenti(db::Transaction& TSDatabase)
 
 void ElencoAggiornamenti::esegui()
 {
-    for (int numero = 1; numero <= kNumeroPassi; ++numero)
-        eseguiPasso(numero);
+    QSet<QString> presenti;
+    try {
+        m_TSDatabase.ensureActive();
+        presenti = catalogo();
+    } catch (const db::DbError&) {
+        // Without the catalogue every step tries its first action, as it always could.
+    }
+    for (int numero = 1; numero <= kNumeroPassi; ++numero) {
+        if (!presenti.contains(primaAggiunta(numero)))
+            eseguiPasso(numero);
+    }
+}
+
+QString ElencoAggiornamenti::primaAggiunta(int numero)
+{
+    return kPrimeAggiunte.value(numero - 1);
+}
+
+QSet<QString> ElencoAggiornamenti::catalogo() const
+{
+    db::Query q(m_TSDatabase,
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                               "UNION ALL SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
+                               "FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                               "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q.exec();
+    QSet<QString> nomi;
+    while (q.next())
+        nomi.insert(q.value(0).toString());
+    return nomi;
 }
 
 bool ElencoAggiornamenti::eseguiPasso(int numero)

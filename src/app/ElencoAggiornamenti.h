@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,17 +15,25 @@ class Transaction;
 
 //! The fixed list of upgrade steps that brings a database from the base form to the full form.
 //! It runs at every start: on an up-to-date database the first action of each step fails because
-//! what it adds exists already, and the step stops there without touching data.
+//! what it adds exists already, and the step stops there without touching data. esegui() reads the
+//! catalogue once and skips the steps whose first addition is there, since a failing DDL statement costs
+//! the engine about as much as a small query and the start runs seventeen of them.
 class ElencoAggiornamenti
 {
 public:
     explicit ElencoAggiornamenti(db::Transaction& TSDatabase);
 
-    //! Runs the steps in order; a failing step is skipped silently.
+    //! Runs the steps in order; a failing step is skipped silently, and so is a step whose first addition
+    //! the catalogue already holds.
     void esegui();
     //! Runs one step (1 to kNumeroPassi) with its guard; true when it ran to the end.
     bool eseguiPasso(int numero);
     static constexpr int kNumeroPassi = 17;
+    //! What the first action of step \a numero adds, as catalogo() names it: "TABELLA", "TABELLA.COLONNA"
+    //! or an index name.
+    static QString primaAggiunta(int numero);
+    //! The user tables, their columns and the indexes the database holds now, named as primaAggiunta().
+    QSet<QString> catalogo() const;
     //! The unique index over the numbering series (kind, year, suffix, number) that step 14 adds, so two
     //! workstations saving at once cannot store the same number.
     static inline const QString kIndiceSerie = QStringLiteral("TFATTURE_SERIE");

@@ -491,6 +491,24 @@ TEST_F(UpgradeList, BaseFormReachesFullFormWithEveryStepCompleting)
     EXPECT_TRUE(sameLines(schema(db().transaction()), kFullForm));
 }
 
+// The start skips a step whose first addition the catalogue holds, so each step must name exactly what its
+// first action adds: absent before the step runs on the base form, present after.
+TEST_F(UpgradeList, EachStepAddsTheObjectItIsSkippedFor)
+{
+    ElencoAggiornamenti list(db().transaction());
+    QSet<QString> named;
+    for (int step = 1; step <= ElencoAggiornamenti::kNumeroPassi; ++step) {
+        const QString added = ElencoAggiornamenti::primaAggiunta(step);
+        ASSERT_FALSE(added.isEmpty()) << step;
+        EXPECT_FALSE(named.contains(added)) << step;
+        named.insert(added);
+        EXPECT_FALSE(list.catalogo().contains(added)) << step;
+        ASSERT_TRUE(list.eseguiPasso(step)) << step;
+        EXPECT_TRUE(list.catalogo().contains(added)) << step;
+    }
+    EXPECT_TRUE(ElencoAggiornamenti::primaAggiunta(ElencoAggiornamenti::kNumeroPassi + 1).isEmpty());
+}
+
 TEST_F(UpgradeList, SeedsSixPaymentMethodsWithIdsTwoToSeven)
 {
     upgrade();
