@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/SqlLiteral.h"
 #include "db/Transaction.h"
 
 #include "app/TipiDocumento.h"
@@ -159,17 +160,34 @@ QString ElencoAggiornamenti::primaAggiunta(int numero)
 
 QSet<QString> ElencoAggiornamenti::catalogo() const
 {
+    // Only the names the steps add are looked up, through the catalogue's indexes on them.
+    QStringList nomi;
+    QStringList tabelle;
+    QStringList colonne;
+    for (const QString& aggiunta : kPrimeAggiunte) {
+        const qsizetype punto = aggiunta.indexOf(QLatin1Char('.'));
+        if (punto < 0) {
+            nomi << db::SqlLiteral::quote(aggiunta);
+            continue;
+        }
+        tabelle << db::SqlLiteral::quote(aggiunta.left(punto));
+        colonne << db::SqlLiteral::quote(aggiunta.mid(punto + 1));
+    }
+    const auto elenco = [](QStringList valori) {
+        valori.removeDuplicates();
+        return QLatin1Char('(') + valori.join(QLatin1Char(',')) + QLatin1Char(')');
+    };
     db::Query q(m_TSDatabase,
-                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN %1 "
                                "UNION ALL SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) "
-                               "FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                               "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
-                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+                               "FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN %2 AND RDB$FIELD_NAME IN %3 "
+                               "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN %1")
+                    .arg(elenco(nomi), elenco(tabelle), elenco(colonne)));
     q.exec();
-    QSet<QString> nomi;
+    QSet<QString> presenti;
     while (q.next())
-        nomi.insert(q.value(0).toString());
-    return nomi;
+        presenti.insert(q.value(0).toString());
+    return presenti;
 }
 
 bool ElencoAggiornamenti::eseguiPasso(int numero)

@@ -32,7 +32,7 @@ public:
     //! What the first action of step \a numero adds, as catalogo() names it: "TABELLA", "TABELLA.COLONNA"
     //! or an index name.
     static QString primaAggiunta(int numero);
-    //! The user tables, their columns and the indexes the database holds now, named as primaAggiunta().
+    //! Which of the steps' first additions the database holds now, named as primaAggiunta().
     QSet<QString> catalogo() const;
     //! The unique index over the numbering series (kind, year, suffix, number) that step 14 adds, so two
     //! workstations saving at once cannot store the same number.

@@ -171,12 +171,11 @@ QList<db::Dataset*> TDM::datasetCondivisi()
 
 void TDM::ApriDataset()
 {
-    for (db::Dataset* dataset : datasetCondivisi()) {
+    // The settings first: the document names, computed as the documents are fetched, depend on their row.
+    for (db::Dataset* dataset : {&TOpzioni, &TConfigurazione, &TClienti, &TArticoli, &TFatture}) {
         dataset->open();
         dataset->transaction().ensureActive();
     }
-    // The document names depend on the settings row, which opens after the documents.
-    TFatture.recalculate();
 }
 
 void TDM::RiapriDataset()

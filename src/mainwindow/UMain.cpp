@@ -34,6 +34,8 @@
 #include "ui/DateEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/LazyIcon.h"
+#include "platform/FileVersion.h"
 
 #include "app/TipiDocumento.h"
 #include "app/UDM.h"
@@ -122,7 +124,7 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     inizializzaRisorse();
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Brevora"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brevora.svg")));
+    setWindowIcon(ui::lazyIcon(QStringLiteral(":/icons/brevora.svg")));
     setMinimumSize(950, 650);
 
     QFatture.addCalculatedField(QStringLiteral("CLC_NOMEDOCUMENTO"));
@@ -130,7 +132,10 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
 
     apriEditor = [](TFFattura& editor, const QString& rnd, int tipo) { editor.ApriDocumento(rnd, tipo); };
 
+    // The window is put together from the top down: a widget added to a parent that is already in the
+    // window is set up once, while a finished page added at the end had its whole tree set up again.
     auto* centro = new QWidget;
+    setCentralWidget(centro);
     auto* v = new QVBoxLayout(centro);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -144,23 +149,28 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     PageControl1->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-height: 35px; padding: 2px 14px; }"));
     PageControl1->setDocumentMode(true);
-    TabSheet5 = creaHome();
-    Documenti = creaDocumenti();
+    v->addWidget(PageControl1, 1);
+    const auto pagina = [this](const QString& nome, const QString& icona, const QString& titolo) {
+        auto* p = new QWidget;
+        p->setObjectName(nome);
+        PageControl1->addTab(p, ui::lazyIcon(icona), titolo);
+        return p;
+    };
+    TabSheet5 = pagina(QStringLiteral("TabSheet5"), QStringLiteral(":/icons/home.svg"), QStringLiteral("Home"));
+    creaHome(TabSheet5);
+    Documenti = pagina(QStringLiteral("Documenti"), QStringLiteral(":/icons/documenti.svg"),
+                       QStringLiteral("Documenti"));
+    creaDocumenti(Documenti);
     m_paginaClienti = new PaginaClienti(m_dm, m_dialogs);
     m_paginaClienti->setObjectName(QStringLiteral("TabSheet2"));
     TabSheet2 = m_paginaClienti;
+    PageControl1->addTab(TabSheet2, ui::lazyIcon(QStringLiteral(":/icons/clienti.svg")), QStringLiteral("Clienti"));
     m_paginaArticoli = new PaginaArticoli(m_dm, m_dialogs);
     m_paginaArticoli->setObjectName(QStringLiteral("TabSheet3"));
     TabSheet3 = m_paginaArticoli;
-    PageControl1->addTab(TabSheet5, QIcon(QStringLiteral(":/icons/home.svg")), QStringLiteral("Home"));
-    PageControl1->addTab(Documenti, QIcon(QStringLiteral(":/icons/documenti.svg")),
-                         QStringLiteral("Documenti"));
-    PageControl1->addTab(TabSheet2, QIcon(QStringLiteral(":/icons/clienti.svg")), QStringLiteral("Clienti"));
-    PageControl1->addTab(TabSheet3, QIcon(QStringLiteral(":/icons/articoli.svg")),
+    PageControl1->addTab(TabSheet3, ui::lazyIcon(QStringLiteral(":/icons/articoli.svg")),
                          QStringLiteral("Servizi/Articoli"));
-    v->addWidget(PageControl1, 1);
     v->addWidget(creaStriscia());
-    setCentralWidget(centro);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int pagina) {
         ui::guard(m_dialogs, [&] {
@@ -213,8 +223,9 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
         StampaElencoArticoli(m_dm, m_dialogs, m_paginaArticoli->ricerca()->text(), this);
     };
 
-    // FormCreate: the version of the program's own file.
-    LVersione->setText(QStringLiteral("Brevora ") + TDM::VersioneFile(QApplication::applicationFilePath()));
+    // The version of the running program, which its own file records; reading the file back scanned the
+    // whole executable at every start.
+    LVersione->setText(QStringLiteral("Brevora ") + platform::FileVersion::ownVersion());
 }
 
 TFMain::~TFMain() = default;
@@ -238,7 +249,7 @@ QWidget* TFMain::creaBanner()
         b->setObjectName(nome);
         b->setToolTip(suggerimento);
         b->setAccessibleName(suggerimento);
-        b->setIcon(QIcon(icona));
+        b->setIcon(ui::lazyIcon(icona));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -314,10 +325,8 @@ QFrame* TFMain::creaPannelloNuovi(const QString& nome, QList<QPushButton*>& coll
     return pannello;
 }
 
-QWidget* TFMain::creaHome()
+void TFMain::creaHome(QWidget* pagina)
 {
-    auto* pagina = new QWidget;
-    pagina->setObjectName(QStringLiteral("TabSheet5"));
     auto* v = new QVBoxLayout(pagina);
     auto* sopra = new QHBoxLayout;
 
@@ -410,13 +419,10 @@ QWidget* TFMain::creaHome()
     });
     sotto->addWidget(fatturato, 3);
     v->addLayout(sotto, 2);
-    return pagina;
 }
 
-QWidget* TFMain::creaDocumenti()
+void TFMain::creaDocumenti(QWidget* pagina)
 {
-    auto* pagina = new QWidget;
-    pagina->setObjectName(QStringLiteral("Documenti"));
     auto* v = new QVBoxLayout(pagina);
 
     auto* barra = new QHBoxLayout;
@@ -585,7 +591,6 @@ QWidget* TFMain::creaDocumenti()
     connect(&m_dm.TFatture, &db::Dataset::currentChanged, BEsportaXml, [this] { aggiornaEsportaXml(); });
     connect(&m_dm.TFatture, &db::Dataset::reloaded, BEsportaXml, [this] { aggiornaEsportaXml(); });
     aggiornaEsportaXml();
-    return pagina;
 }
 
 void TFMain::collegaEditor(TFFattura& editor)

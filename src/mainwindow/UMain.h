@@ -102,8 +102,9 @@ protected:
 
 private:
     QWidget* creaBanner();
-    QWidget* creaHome();
-    QWidget* creaDocumenti();
+    //! Fill the two pages of the window itself, already in the tab widget.
+    void creaHome(QWidget* pagina);
+    void creaDocumenti(QWidget* pagina);
     QWidget* creaStriscia();
     QFrame* creaPannelloNuovi(const QString& nome, QList<QPushButton*>& collegamenti);
     void collegaEditor(TFFattura& editor);

@@ -2,10 +2,11 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "ui/LazyIcon.h"
 
 namespace ui {
 
@@ -16,7 +17,7 @@ QPushButton* commandButton(const QString& objectName, const QString& text, const
     b->setObjectName(objectName);
     b->setAutoDefault(false);
     if (!icon.isEmpty() && QFile::exists(icon))
-        b->setIcon(QIcon(icon));
+        b->setIcon(lazyIcon(icon));
     if (minimumWidth > 0)
         b->setMinimumWidth(minimumWidth);
     return b;

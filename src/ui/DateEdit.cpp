@@ -1,9 +1,13 @@
 #include "ui/DateEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStyle>
+
+#include "ui/LazyIcon.h"
 
 namespace ui {
 
@@ -47,7 +51,10 @@ void DateEdit::setCalendarPopup(bool on)
 {
     if (!m_calendarButton) {
         m_calendarButton =
-            addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+            addAction(lazyIcon([edit = QPointer<QWidget>(this)] {
+                          return (edit ? edit->style() : QApplication::style())->standardIcon(QStyle::SP_ArrowDown);
+                      }),
+                      QLineEdit::TrailingPosition);
         m_calendarButton->setObjectName(QStringLiteral("ACalendario"));
         m_calendarButton->setToolTip(QStringLiteral("Calendario"));
         // The button shows the action, so screen readers name it by this text.
