@@ -100,7 +100,8 @@ QComboBox* lista(const QString& nome, const QStringList& voci, bool modificabile
 {
     auto* c = new QComboBox;
     c->setObjectName(nome);
-    c->setEditable(modificabile);
+    if (modificabile)
+        ui::makeEditable(c);
     c->addItems(voci);
     if (modificabile)
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -275,7 +276,7 @@ QWidget* TFFattura::creaIntestazione()
 
     CBIntestario = new QComboBox;
     CBIntestario->setObjectName(QStringLiteral("CBIntestario"));
-    CBIntestario->setEditable(true);
+    ui::makeEditable(CBIntestario);
     CBIntestario->setInsertPolicy(QComboBox::NoInsert);
     CBIntestario->setMinimumWidth(320);
     BElenco = ui::commandButton(QStringLiteral("BElenco"), QStringLiteral("Elenco"));

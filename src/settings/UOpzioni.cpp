@@ -77,7 +77,7 @@ QComboBox* aliquote(const char* nome, const QStringList& voci)
 {
     auto* c = new QComboBox;
     c->setObjectName(QString::fromLatin1(nome));
-    c->setEditable(true);
+    ui::makeEditable(c);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(voci);
     c->setMaximumWidth(80);

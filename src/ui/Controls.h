@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -20,5 +21,10 @@ QLabel* captionLabel(const QString& text, QWidget* buddy);
 //! Names a control that has no caption label of its own (a rate box beside its check box), together
 //! with the line of an editable combo box.
 void nameControl(QWidget* control, const QString& name);
+
+//! Makes \a combo editable, with the same inline completion of its items an editable combo box has,
+//! but sets the completion up when the box is first focused or typed into: building a completer and a
+//! popup list for every box was most of the time it took to open a window with many of them.
+void makeEditable(QComboBox* combo);
 
 } // namespace ui
