@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/KeepPainting.h"
 #include "platform/MailClient.h"
 #include "report/Report.h"
 #include "ui/Dialogs.h"
@@ -40,7 +41,7 @@ bool InviaDocumentoEmail(const report::Report& report, const DatiEmail& dati, pl
 {
     const QString pdf = PercorsoPdfEmail(dati);
     const QString titolo = QStringLiteral("%1 %2").arg(dati.NomeTipoCorrente).arg(dati.NUMERO);
-    if (!ui::guard(dialogs, [&] { report.exportPdf(pdf, OpzioniPdfDocumento(titolo)); }))
+    if (!ui::guard(dialogs, [&] { report.exportPdf(pdf, OpzioniPdfDocumento(titolo), platform::KeepPainting()); }))
         return false;
 
     platform::MailMessage messaggio;

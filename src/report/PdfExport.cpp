@@ -83,7 +83,8 @@ QByteArray withDocumentInfo(const QByteArray& pdf, const QString& author, const 
 
 } // namespace
 
-void writePdf(const PreparedReport& report, const QString& path, const PdfOptions& options)
+void writePdf(const PreparedReport& report, const QString& path, const PdfOptions& options,
+              const std::function<void()>& onPage)
 {
     QByteArray bytes;
     {
@@ -105,6 +106,8 @@ void writePdf(const PreparedReport& report, const QString& path, const PdfOption
             painter.scale(dotsPerMm, dotsPerMm);
             paintPage(painter, report.pages[size_t(i)]);
             painter.restore();
+            if (onPage)
+                onPage();
         }
         painter.end();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 namespace report {
@@ -19,7 +21,8 @@ struct PdfOptions
 
 //! Writes every page of \a report to a PDF at \a path, overwriting it, with each page the size of the
 //! template's paper and the template's margins drawn by us (the writer's own margins are whole points).
-//! Throws db::DbError naming the file when it cannot be written.
-void writePdf(const PreparedReport& report, const QString& path, const PdfOptions& options = {});
+//! Throws db::DbError naming the file when it cannot be written. \a onPage runs after each page drawn.
+void writePdf(const PreparedReport& report, const QString& path, const PdfOptions& options = {},
+              const std::function<void()>& onPage = {});
 
 } // namespace report

@@ -25,6 +25,7 @@
 
 #include "db/DbError.h"
 #include "platform/BusyCursor.h"
+#include "platform/KeepPainting.h"
 #include "report/PagePainter.h"
 #include "report/PageView.h"
 #include "report/PrintReport.h"
@@ -371,7 +372,7 @@ void PreviewDialog::print()
         if (!askPrint(target))
             return;
         const platform::BusyCursor attesa;
-        printReport(m_report, target);
+        printReport(m_report, target, platform::KeepPainting());
     } catch (const std::exception& e) {
         showError(errorText(e));
     }
@@ -395,7 +396,7 @@ void PreviewDialog::exportPdf()
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QLatin1String(".pdf");
         const platform::BusyCursor attesa;
-        writePdf(m_report, path, m_pdfOptions);
+        writePdf(m_report, path, m_pdfOptions, platform::KeepPainting());
         m_pdfFileName = path;
         m_status->setText(QStringLiteral("Esportato in %1").arg(path));
     } catch (const std::exception& e) {

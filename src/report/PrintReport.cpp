@@ -9,7 +9,7 @@
 
 namespace report {
 
-void printReport(const PreparedReport& report, QPrinter& printer)
+void printReport(const PreparedReport& report, QPrinter& printer, const std::function<void()>& onPage)
 {
     if (report.pageCount() == 0)
         return;
@@ -33,6 +33,8 @@ void printReport(const PreparedReport& report, QPrinter& printer)
         painter.scale(dotsPerMm * fit, dotsPerMm * fit);
         paintPage(painter, report.pages[size_t(number - 1)]);
         painter.restore();
+        if (onPage)
+            onPage();
     }
     painter.end();
 }

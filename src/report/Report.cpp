@@ -47,15 +47,15 @@ void Report::clearVariables()
     m_variables.clear();
 }
 
-PreparedReport Report::prepare() const
+PreparedReport Report::prepare(const std::function<void()>& onPage) const
 {
-    ReportLayout layout(m_template, m_sources, m_variables, QDate::currentDate());
+    ReportLayout layout(m_template, m_sources, m_variables, QDate::currentDate(), onPage);
     return layout.run();
 }
 
-void Report::exportPdf(const QString& path, const PdfOptions& options) const
+void Report::exportPdf(const QString& path, const PdfOptions& options, const std::function<void()>& onPage) const
 {
-    writePdf(prepare(), path, options);
+    writePdf(prepare(onPage), path, options, onPage);
 }
 
 } // namespace report

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QHash>
@@ -52,9 +53,11 @@ public:
 
     //! Lays the pages out; throws db::DbError for a template that names an unknown source, field or
     //! variable or holds an expression that does not compile.
-    PreparedReport prepare() const;
-    //! prepare() and writePdf().
-    void exportPdf(const QString& path, const PdfOptions& options = {}) const;
+    //! \a onPage runs after each page laid out.
+    PreparedReport prepare(const std::function<void()>& onPage = {}) const;
+    //! prepare() and writePdf(), \a onPage after each page of both.
+    void exportPdf(const QString& path, const PdfOptions& options = {},
+                   const std::function<void()>& onPage = {}) const;
 
 private:
     ReportTemplate m_template;

@@ -220,7 +220,7 @@ class Pass
 public:
     Pass(const ReportTemplate& reportTemplate, const QHash<QString, std::shared_ptr<DataSource>>& sources,
          const QHash<QString, QVariant>& variables, const QDate& today, int assumedTotal, bool keepAllPages,
-         QHash<QString, RuleExpression>& compiled)
+         QHash<QString, RuleExpression>& compiled, const std::function<void()>& onPage)
         : m_template(reportTemplate)
         , m_sources(sources)
         , m_variables(variables)
@@ -228,6 +228,7 @@ public:
         , m_total(assumedTotal)
         , m_keepAllPages(keepAllPages)
         , m_compiled(compiled)
+        , m_onPage(onPage)
     {
         m_out.page = reportTemplate.page();
         m_pageHeight = m_out.page.sizeMm().height();
@@ -517,6 +518,8 @@ private:
         }
         m_out.pages.push_back(std::move(m_page));
         m_page = ReportPage();
+        if (m_onPage)
+            m_onPage();
         if (!m_keepAllPages && m_pageNo == m_total + 1) {
             for (ReportPage& page : m_out.pages)
                 page.items = std::vector<PageItem>();
@@ -600,6 +603,7 @@ private:
     int m_total;
     bool m_keepAllPages;
     QHash<QString, RuleExpression>& m_compiled;
+    const std::function<void()>& m_onPage;
     QHash<QByteArray, QImage> m_pictures;
     QHash<QString, QFont> m_fonts;
     QHash<const ReportObject*, QList<Segment>> m_segments; //!< each text parsed once per pass
@@ -621,11 +625,13 @@ private:
 
 ReportLayout::ReportLayout(const ReportTemplate& reportTemplate,
                            const QHash<QString, std::shared_ptr<DataSource>>& sources,
-                           const QHash<QString, QVariant>& variables, const QDate& today)
+                           const QHash<QString, QVariant>& variables, const QDate& today,
+                           std::function<void()> onPage)
     : m_template(reportTemplate)
     , m_sources(sources)
     , m_variables(variables)
     , m_today(today)
+    , m_onPage(std::move(onPage))
 {
 }
 
@@ -637,7 +643,7 @@ PreparedReport ReportLayout::run()
     for (int pass = 0;; ++pass) {
         // Should the count never settle, the last pass keeps every page of the count it assumed.
         const bool last = pass + 1 == kMaxPasses;
-        Pass layout(m_template, m_sources, m_variables, m_today, assumed, last, compiled);
+        Pass layout(m_template, m_sources, m_variables, m_today, assumed, last, compiled, m_onPage);
         result = layout.run();
         if (result.pageCount() == assumed || last)
             break;

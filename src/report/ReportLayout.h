@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDate>
@@ -21,9 +22,11 @@ class ReportLayout
 {
 public:
     //! \a sources and \a variables are keyed by their names in lower case.
+    //! \a onPage runs after each page is laid out (of every pass), so a long run can keep its window alive.
     ReportLayout(const ReportTemplate& reportTemplate,
                  const QHash<QString, std::shared_ptr<DataSource>>& sources,
-                 const QHash<QString, QVariant>& variables, const QDate& today);
+                 const QHash<QString, QVariant>& variables, const QDate& today,
+                 std::function<void()> onPage = {});
 
     //! Throws db::DbError for a template that names an unknown source, field or variable, or has an
     //! expression that does not compile.
@@ -34,6 +37,7 @@ private:
     const QHash<QString, std::shared_ptr<DataSource>>& m_sources;
     const QHash<QString, QVariant>& m_variables;
     QDate m_today;
+    std::function<void()> m_onPage;
 };
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include <QBuffer>
@@ -9,12 +10,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
 
 #include "db/DbError.h"
+#include "platform/KeepPainting.h"
 #include "report/Fonts.h"
 #include "report/PagePainter.h"
+#include "report/DataSource.h"
+#include "report/PdfExport.h"
 #include "report/PreparedReport.h"
+#include "report/PrintReport.h"
 #include "report/Report.h"
 #include "report/RowsSource.h"
 
@@ -373,7 +381,7 @@ TEST_F(ReportPdf, GrowingTextPushesTheFollowingRowsDown)
     EXPECT_NEAR(closing->top(), c3->top() + 6.0, kTolerance);
 
     // The stretched code box reaches the bottom of the grown row.
-    const report::PreparedReport prepared = r.prepare();
+    const report::PreparedReport prepared = r.prepare(platform::KeepPainting());
     const auto& items = prepared.pages.at(0).items;
     std::vector<QRectF> codes;
     for (const auto& item : items) {
@@ -402,7 +410,7 @@ TEST_F(ReportPdf, BoxesThatDoNotGrowShowOnlyTheLinesThatFit)
     for (const char* cut : {"Nota-4", "Nota-5"})
         EXPECT_FALSE(pdf.firstMm(QString::fromLatin1(cut))) << cut;
 
-    const report::PreparedReport prepared = r.prepare();
+    const report::PreparedReport prepared = r.prepare(platform::KeepPainting());
     for (const auto& item : prepared.pages.at(0).items) {
         if (item.objectName == QLatin1String("OneLine")) {
             EXPECT_EQ(item.lineCount, 1);
@@ -421,7 +429,7 @@ TEST_F(ReportPdf, ALineTooLongForABoxThatDoesNotWrapIsCutAtTheSide)
         <text name="Short" top="25" width="20" height="5" font="Tahoma" size="9" wrap="false" text="Breve"/>
       </band>
     </report>)");
-    const report::PreparedReport prepared = r.prepare();
+    const report::PreparedReport prepared = r.prepare(platform::KeepPainting());
     constexpr double pixelsPerMm = 8.0;
     const QSizeF sheet = prepared.page.sizeMm();
     QImage image((sheet * pixelsPerMm).toSize(), QImage::Format_RGB32);
@@ -594,7 +602,7 @@ TEST_F(ReportPdf, CheckBoxesFollowTheirCondition)
     </report>)");
     r.setDataSource(QStringLiteral("Righe"),
                     rows({{{"SALDATO", 1}}, {{"SALDATO", 0}}, {{"SALDATO", QVariant()}}}));
-    const report::PreparedReport prepared = r.prepare();
+    const report::PreparedReport prepared = r.prepare(platform::KeepPainting());
     QList<bool> states;
     for (const auto& item : prepared.pages.at(0).items)
         states << item.checked;
@@ -708,3 +716,102 @@ TEST_F(ReportPdf, DocumentPropertiesAreWrittenAndTheFileStaysReadable)
 }
 
 } // namespace
+
+namespace {
+
+//! Rows that take a millisecond each to read, as from a slow source, and a look at the watcher's paint
+//! count as the last row is read.
+class SlowRows : public report::DataSource
+{
+public:
+    SlowRows(const QList<QVariantMap>& rows, std::function<void()> atLastRow)
+        : m_rows(rows), m_atLastRow(std::move(atLastRow))
+    {
+    }
+    void open() override { m_rows.open(); }
+    bool first() override { return m_rows.first(); }
+    bool next() override
+    {
+        QThread::msleep(1);
+        const bool more = m_rows.next();
+        if (more && m_rows.value(QStringLiteral("N")).toInt() == m_rows.count())
+            m_atLastRow();
+        return more;
+    }
+    bool eof() const override { return m_rows.eof(); }
+    int count() const override { return m_rows.count(); }
+    bool hasField(const QString& field) const override { return m_rows.hasField(field); }
+    QVariant value(const QString& field) const override { return m_rows.value(field); }
+
+private:
+    RowsSource m_rows;
+    std::function<void()> m_atLastRow;
+};
+
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+const char* const kRowsTemplate = R"(<report>
+  <page paper="A4" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10"/>
+  <band kind="masterData" height="5" source="Righe"><text width="50" height="5" text="Riga-[Righe.N]"/></band>
+  <band kind="pageFooter" height="10"><text width="100" height="5" text="Pagina [PAGE] di [TOTALPAGES]"/></band>
+</report>)";
+
+} // namespace
+
+TEST_F(ReportPdf, EachPageLaidOutWrittenOrPrintedIsReported)
+{
+    Report r = fromXml(kRowsTemplate);
+    r.setDataSource(QStringLiteral("Righe"), numbered(120));
+    int laidOut = 0;
+    const report::PreparedReport prepared = r.prepare([&] { ++laidOut; });
+    ASSERT_EQ(prepared.pageCount(), 3);
+    // Every pass reports its pages: the first assumes one page, the second confirms three.
+    EXPECT_EQ(laidOut, 6);
+
+    int written = 0;
+    report::writePdf(prepared, m_dir.filePath(QStringLiteral("pagine.pdf")), {}, [&] { ++written; });
+    EXPECT_EQ(written, 3);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_dir.filePath(QStringLiteral("stampa.pdf")));
+    printer.setFromTo(2, 3);
+    int printed = 0;
+    report::printReport(prepared, printer, [&] { ++printed; });
+    EXPECT_EQ(printed, 2);
+
+    int exported = 0;
+    r.exportPdf(m_dir.filePath(QStringLiteral("esportato.pdf")), {}, [&] { ++exported; });
+    EXPECT_EQ(exported, 6 + 3);
+}
+
+// A long layout on the windows' thread lets them repaint meanwhile, and its pages come out as without.
+TEST_F(ReportPdf, WindowsRepaintWhileALongReportIsLaidOut)
+{
+    PaintCounter watcher;
+    watcher.resize(120, 80);
+    watcher.show();
+    QCoreApplication::processEvents();
+    const int before = watcher.paints;
+    watcher.update();
+
+    QList<QVariantMap> list;
+    for (int i = 1; i <= 150; ++i)
+        list << QVariantMap{{"N", i}};
+    int duringLayout = -1;
+    Report r = fromXml(kRowsTemplate);
+    r.setDataSource(QStringLiteral("Righe"), std::make_shared<SlowRows>(list, [&] {
+                        if (duringLayout < 0)
+                            duringLayout = watcher.paints;
+                    }));
+    const report::PreparedReport prepared = r.prepare(platform::KeepPainting());
+    EXPECT_GT(duringLayout, before);
+    EXPECT_EQ(prepared.pageCount(), 3);
+}
