@@ -2,7 +2,7 @@
 // attach, the upgrade list's checks, the shared datasets, the document names) and the main window built
 // (step 9), against attaching the same file and fetching the shared datasets' selects with bare queries.
 // The splash pause, the update server and the login wait on the user or the network and are left out.
-// Its ratio is the start-up time over the bare attach and fetch.
+// Its ratio is the start-up time over the bare attach and fetch; closing, on either side, is left out.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -33,15 +33,16 @@ void BM_Avvio(benchmark::State& state)
 {
     ScriptedDialogs dialoghi;
     for (auto _ : state) {
-        TDM dm(g_cartella);
+        auto dm = std::make_unique<TDM>(g_cartella);
         std::unique_ptr<TFMain> finestra;
         TDM::PassiFinestre passi;
-        passi.creaFinestraPrincipale = [&] { finestra = std::make_unique<TFMain>(dm, dialoghi); };
-        dm.DataModuleCreate(passi);
+        passi.creaFinestraPrincipale = [&] { finestra = std::make_unique<TFMain>(*dm, dialoghi); };
+        dm->DataModuleCreate(passi);
         benchmark::DoNotOptimize(finestra.get());
-        // Closing is not part of the start-up.
+        // Closing is not part of the start-up, on either side.
         state.PauseTiming();
         finestra.reset();
+        dm.reset();
         state.ResumeTiming();
     }
 }
@@ -57,11 +58,11 @@ void BM_AttaccoEDatiNudi(benchmark::State& state)
             select << d->selectSql();
     }
     for (auto _ : state) {
-        db::Connection database;
-        database.attach(Credenziali::parametri(g_cartella + QStringLiteral("/Database/DATABASE.FDB")));
+        auto database = std::make_unique<db::Connection>();
+        database->attach(Credenziali::parametri(g_cartella + QStringLiteral("/Database/DATABASE.FDB")));
         std::vector<std::unique_ptr<db::Transaction>> transazioni;
         for (const QString& sql : select) {
-            transazioni.push_back(std::make_unique<db::Transaction>(database));
+            transazioni.push_back(std::make_unique<db::Transaction>(*database));
             transazioni.back()->start();
             db::Query q(*transazioni.back(), sql);
             q.exec();
@@ -70,6 +71,7 @@ void BM_AttaccoEDatiNudi(benchmark::State& state)
         }
         state.PauseTiming();
         transazioni.clear();
+        database.reset();
         state.ResumeTiming();
     }
 }

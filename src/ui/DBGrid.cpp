@@ -147,7 +147,7 @@ void DBGrid::setDataset(db::Dataset& dataset, const QList<Column>& columns)
     m_lastState = dataset.state();
     m_newRowUntouched = false;
     updateSortIndicator();
-    applySort();
+    sortNowOrWhenShown();
     followDataset();
     fillWidth();
     scheduleRowFit();
@@ -279,6 +279,7 @@ void DBGrid::resortOnOpen()
     db::Dataset* ds = dataset();
     if (m_sortKeys.isEmpty() || !ds->isOpen())
         return;
+    m_sortPending = false;
     run([&] {
         ds->sort(m_sortKeys);
         ds->first();
@@ -565,11 +566,27 @@ void DBGrid::setSortKeys(const QList<db::Dataset::SortKey>& keys)
 {
     m_sortKeys = keys;
     updateSortIndicator();
-    applySort();
+    sortNowOrWhenShown();
+}
+
+void DBGrid::sortNowOrWhenShown()
+{
+    if (isVisible())
+        applySort();
+    else
+        m_sortPending = !m_sortKeys.isEmpty();
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (m_sortPending)
+        applySort();
 }
 
 void DBGrid::applySort()
 {
+    m_sortPending = false;
     db::Dataset* ds = dataset();
     if (!ds || !ds->isOpen() || m_sortKeys.isEmpty())
         return;

@@ -72,7 +72,8 @@ public:
     QList<int> selectedRows() const;
 
     //! Sorts the dataset by \a keys, first key first, and shows the first key in the header. The grid
-    //! sorts again each time the dataset is opened.
+    //! sorts again each time the dataset is opened. A grid not on screen yet sorts when it is first shown,
+    //! or opened: a window builds its hidden pages without sorting their lists.
     void setSortKeys(const QList<db::Dataset::SortKey>& keys);
     const QList<db::Dataset::SortKey>& sortKeys() const { return m_sortKeys; }
 
@@ -98,6 +99,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -119,6 +121,7 @@ private:
     void showViewRow(int row);
     void resortOnOpen();
     void applySort();
+    void sortNowOrWhenShown();
     void updateSortIndicator();
     void headerClicked(int column);
 
@@ -152,6 +155,7 @@ private:
     bool m_leadingDataset = false; //!< the dataset is being moved to the view's row
     bool m_sizing = false;         //!< the grid itself is sizing the columns
     bool m_rowFitPending = false;
+    bool m_sortPending = false;
     bool m_focusing = false;
     bool m_searchEnabled = false;
     QString m_lastSearch;     //!< Qt looks for a first cell as the grid takes the focus

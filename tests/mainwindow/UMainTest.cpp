@@ -572,6 +572,8 @@ TEST_F(MainWindow, NumbersSortAsTextInBothLists)
     inserisci({.rnd = "12/A", .data = kOggi, .numero = 12, .suffisso = "/A"});
     conferma();
     mostra();
+    // The document list is sorted once its page is on screen.
+    m_window->pagine()->setCurrentIndex(1);
     const QStringList attesi = {"9", "12/A", "100", "10"};
     EXPECT_EQ(mostrati(m_dm->TFatture, QStringLiteral("NUMEROSUFF")), attesi);
     EXPECT_EQ(mostrati(m_window->QFatture, QStringLiteral("NUMERO")), attesi);
@@ -584,8 +586,8 @@ TEST_F(MainWindow, NumbersSortAsTextInBothLists)
         EXPECT_EQ(numeri, attesi);
     }
     // Still so after the lists are loaded again.
-    m_window->pagine()->setCurrentIndex(1);
     m_window->pagine()->setCurrentIndex(0);
+    m_window->pagine()->setCurrentIndex(1);
     EXPECT_EQ(mostrati(m_dm->TFatture, QStringLiteral("NUMEROSUFF")), attesi);
     EXPECT_EQ(mostrati(m_window->QFatture, QStringLiteral("NUMERO")), attesi);
 }
@@ -1154,6 +1156,7 @@ TEST_F(MainWindow, DeletedLayoutFileGivesTheDesignLayoutSilently)
     ASSERT_EQ(griglia().sortKeys().size(), 1);
     EXPECT_EQ(griglia().sortKeys().first().field, QStringLiteral("NUMEROSUFF"));
     EXPECT_EQ(griglia().sortKeys().first().order, Qt::DescendingOrder);
+    m_window->pagine()->setCurrentIndex(1);
     EXPECT_EQ(mostrati(m_dm->TFatture), (QStringList{"B", "A"}));
     EXPECT_TRUE(m_dialogs.shown().isEmpty());
 }

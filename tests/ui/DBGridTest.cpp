@@ -249,6 +249,32 @@ TEST_F(DBGridTest, SortIsAppliedAgainWhenTheDatasetIsOpenedAgain)
     EXPECT_EQ(grid->currentIndex().row(), 2);
 }
 
+// A window builds its hidden pages without sorting their lists: the grid sorts when it comes on screen,
+// or when its rows are opened again, whichever is first.
+TEST_F(DBGridTest, GridNotOnScreenSortsWhenShownOrReopened)
+{
+    const QStringList fetched = values(clienti, QStringLiteral("CITTA"));
+    const QStringList sorted = {"Roma", "Napoli", "Milano", "Ancona"};
+    ASSERT_NE(fetched, sorted);
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "reopened" : "shown");
+        clienti.close();
+        clienti.open();
+        ui::DBGrid grid(dialogs);
+        grid.setDataset(clienti, colonne);
+        grid.setSortKeys({{QStringLiteral("CITTA"), Qt::DescendingOrder}});
+        EXPECT_EQ(values(clienti, QStringLiteral("CITTA")), fetched);
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorSection(), 1);
+        if (reopen) {
+            clienti.close();
+            clienti.open();
+        } else {
+            grid.show();
+        }
+        EXPECT_EQ(values(clienti, QStringLiteral("CITTA")), sorted);
+    }
+}
+
 TEST_F(DBGridTest, ColumnsFillTheWidthInProportionAlsoAfterTheUserResizesOne)
 {
     auto grid = showGrid(clienti, colonne);
