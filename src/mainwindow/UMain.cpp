@@ -294,8 +294,12 @@ QFrame* TFMain::creaPannelloNuovi(const QString& nome, QList<QPushButton*>& coll
     auto* pannello = new QFrame;
     pannello->setObjectName(nome);
     pannello->setFrameShape(QFrame::StyledPanel);
+    // One style sheet for the panel and its links: a sheet on each link cost a style of its own.
     pannello->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9DB7C4; }").arg(nome));
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #9DB7C4; }"
+                       "QPushButton[collegamento=\"true\"] { color: #0B5C7A; text-align: left; padding: 3px 8px; }"
+                       "QPushButton[collegamento=\"true\"]:hover { text-decoration: underline; }")
+            .arg(nome));
     auto* v = new QVBoxLayout(pannello);
     v->addWidget(titoloPannello(QStringLiteral("Documenti")));
     const QStringList testi = {QStringLiteral("Fattura (F2)"), QStringLiteral("Fattura proforma (F3)"),
@@ -310,9 +314,7 @@ QFrame* TFMain::creaPannelloNuovi(const QString& nome, QList<QPushButton*>& coll
         link->setObjectName(nomi[tipo] + suffisso);
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: #0B5C7A; text-align: left; padding: 3px 8px; }"
-                           "QPushButton:hover { text-decoration: underline; }"));
+        link->setProperty("collegamento", true);
         connect(link, &QPushButton::clicked, this, [this, tipo] { CreaDocumento(tipo); });
         v->addWidget(link);
         collegamenti << link;
