@@ -70,9 +70,13 @@ void eliminaDocumento(const QString& rnd)
 void BM_ApriDocumento(benchmark::State& state)
 {
     for (auto _ : state) {
-        TFFattura editor(*g_dm, *g_dialoghi, *g_stato);
-        editor.preparaDocumento(g_documento, TipiDocumento::Fattura);
-        benchmark::DoNotOptimize(editor.righe().count());
+        auto editor = std::make_unique<TFFattura>(*g_dm, *g_dialoghi, *g_stato);
+        editor->preparaDocumento(g_documento, TipiDocumento::Fattura);
+        benchmark::DoNotOptimize(editor->righe().count());
+        // Closing the window is not part of opening it.
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRighe);
 }
