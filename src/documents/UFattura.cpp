@@ -197,6 +197,11 @@ TFFattura::TFFattura(TDM& dm, ui::Dialogs& dialogs, StatoEditore& stato, QWidget
     m_TDettArticoli.addCalculatedField(QStringLiteral("lkp_codice"));
     m_TDettArticoli.addCalculatedField(QStringLiteral("CLC_IMPORTO"));
     m_TDettArticoli.onCalcFields = [this](db::Dataset::Record& r) { calcolaRiga(r); };
+    const auto articoliCambiati = [this] { m_codiciArticoliLetti = false; };
+    connect(&m_TArticoli, &db::Dataset::reloaded, this, articoliCambiati);
+    connect(&m_TArticoli, &db::Dataset::rowChanged, this, articoliCambiati);
+    connect(&m_TArticoli, &db::Dataset::rowInserted, this, articoliCambiati);
+    connect(&m_TArticoli, &db::Dataset::rowRemoved, this, articoliCambiati);
     m_TDettArticoli.onNewRecord = [this](db::Dataset::Record& r) { nuovaRiga(r); };
 
     apriGenera = [](TFGenera& finestra) { finestra.exec(); };
@@ -666,13 +671,16 @@ void TFFattura::calcolaRiga(db::Dataset::Record& riga) const
     const QVariant idArticolo = riga.value(QStringLiteral("ID_ARTICOLO"));
     QString codice;
     if (!idArticolo.isNull() && m_TArticoli.isOpen()) {
-        const int id = m_TArticoli.fieldIndex(QStringLiteral("ID"));
-        for (int i = 0; i < m_TArticoli.count(); ++i) {
-            if (m_TArticoli.valueAt(i, id).toInt() == idArticolo.toInt()) {
-                codice = m_TArticoli.valueAt(i, m_TArticoli.fieldIndex(QStringLiteral("CODICE"))).toString();
-                break;
-            }
+        if (!m_codiciArticoliLetti) {
+            m_codiciArticoli.clear();
+            const int id = m_TArticoli.fieldIndex(QStringLiteral("ID"));
+            const int campoCodice = m_TArticoli.fieldIndex(QStringLiteral("CODICE"));
+            for (int i = 0; i < m_TArticoli.count(); ++i)
+                m_codiciArticoli.insert(m_TArticoli.valueAt(i, id).toInt(),
+                                        m_TArticoli.valueAt(i, campoCodice).toString());
+            m_codiciArticoliLetti = true;
         }
+        codice = m_codiciArticoli.value(idArticolo.toInt());
     }
     riga.setValue(QStringLiteral("lkp_codice"), codice.isEmpty() ? QVariant() : QVariant(codice));
     const QVariant qta = riga.value(QStringLiteral("QTA"));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QDialog>
+#include <QHash>
 
 #include "db/Dataset.h"
 #include "db/Transaction.h"
@@ -186,6 +187,10 @@ private:
     db::Dataset m_TClienti;
     db::Transaction m_TSArticoli;
     db::Dataset m_TArticoli;
+    //! The article codes by key, read from m_TArticoli when a line needs one after the articles changed:
+    //! looking each line's article up in the whole list made a long document slow to open.
+    mutable QHash<int, QString> m_codiciArticoli;
+    mutable bool m_codiciArticoliLetti = false;
     ui::FieldBinder* m_binder = nullptr;
     bool m_chiusuraConsentita = false;
     bool m_prezziNetti = false;

@@ -831,6 +831,33 @@ TEST_F(EditorFattura, ANewKeyAlreadyUsedByADocumentOrByLinesIsDrawnAgain)
 // ---------------------------------------------------------------------------------------------------------
 // Lines
 
+// A stored line shows the code its article has in the list, whatever the line itself kept, and a line of no
+// article (or of one deleted since) shows none; a code changed in the list shows once the list is read again.
+TEST_F(EditorFattura, StoredLinesShowTheCodesOfTheirArticles)
+{
+    const int secondo = articolo(QStringLiteral("ART2"), QStringLiteral("Manutenzione"), 50);
+    const QString rnd = documento(1, QDate(2026, 3, 5));
+    ASSERT_TRUE(esegui(QStringLiteral("DELETE FROM TDETTFATTURE WHERE RND_FATTURA = '%1';\n"
+                                      "INSERT INTO TDETTFATTURE (RND_FATTURA, ID_ARTICOLO, CODICE, DESCRIZIONE, QTA, "
+                                      "IMPORTO) VALUES ('%1', %2, 'VECCHIO', 'a', 1, 1);\n"
+                                      "INSERT INTO TDETTFATTURE (RND_FATTURA, ID_ARTICOLO, DESCRIZIONE, QTA, IMPORTO) "
+                                      "VALUES ('%1', NULL, 'b', 1, 1);\n"
+                                      "INSERT INTO TDETTFATTURE (RND_FATTURA, ID_ARTICOLO, DESCRIZIONE, QTA, IMPORTO) "
+                                      "VALUES ('%1', %3, 'c', 1, 1);\n"
+                                      "INSERT INTO TDETTFATTURE (RND_FATTURA, ID_ARTICOLO, DESCRIZIONE, QTA, IMPORTO) "
+                                      "VALUES ('%1', 99999, 'd', 1, 1);")
+                           .arg(rnd, QString::number(secondo), QString::number(m_articolo))));
+    apri(0, rnd);
+    const QVariantList attesi = {QStringLiteral("ART2"), QVariant(), QStringLiteral("ART1"), QVariant()};
+    ASSERT_EQ(editor().righe().count(), attesi.size());
+    for (int i = 0; i < attesi.size(); ++i)
+        EXPECT_EQ(riga(i, "lkp_codice"), attesi[i]) << i;
+
+    ASSERT_TRUE(esegui(QStringLiteral("UPDATE TARTICOLI SET CODICE = 'ART2B' WHERE ID = %1").arg(secondo)));
+    apri(0, rnd);
+    EXPECT_EQ(riga(0, "lkp_codice"), QVariant(QStringLiteral("ART2B")));
+}
+
 TEST_F(EditorFattura, AnArticleTakesItsPriceAsTaxableOrAsNetPrice)
 {
     const struct
