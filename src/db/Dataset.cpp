@@ -103,7 +103,14 @@ QVariant Dataset::Record::value(const QString& field) const
     const int i = m_dataset.fieldIndex(field);
     if (i < 0)
         throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
-    return m_values.value(i);
+    return value(i);
+}
+
+QVariant Dataset::Record::value(int index) const
+{
+    if (m_fetched && index >= 0 && index < m_fetched->size())
+        return m_fetched->at(index);
+    return m_values.value(index);
 }
 
 void Dataset::Record::setValue(const QString& field, const QVariant& value)
@@ -111,7 +118,17 @@ void Dataset::Record::setValue(const QString& field, const QVariant& value)
     const int i = m_dataset.fieldIndex(field);
     if (i < 0)
         throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
-    m_values[i] = value;
+    setValue(i, value);
+}
+
+void Dataset::Record::setValue(int index, const QVariant& value)
+{
+    if (m_fetched && index < m_fetched->size()) {
+        for (qsizetype i = 0; i < m_fetched->size(); ++i)
+            m_values[i] = m_fetched->at(i);
+        m_fetched = nullptr;
+    }
+    m_values[index] = value;
 }
 
 Dataset::Dataset(Transaction& transaction, const QString& selectSql, const QString& table,
@@ -227,21 +244,30 @@ void Dataset::open()
     const int total = int(m_fieldNames.size());
     const bool calculated = onCalcFields && !m_calculated.isEmpty();
     try {
-        // The calculated fields are filled in one list reused for every row, which is then packed: the
-        // fetch allocates nothing per row but the packed block.
+        // The calculated fields are filled in one list reused for every row and packed with the fetched
+        // columns, read where the query holds them: the fetch allocates nothing per row but the packed block.
         QList<QVariant> values(total);
         while (q.next()) {
             auto row = std::make_unique<Row>();
             const QList<QVariant>& fetched = q.row();
             if (!calculated) {
                 store(*row, fetched);
-            } else {
-                for (int i = 0; i < m_selectedCount; ++i)
-                    values[i] = fetched[i];
-                for (int i = m_selectedCount; i < total; ++i)
-                    values[i] = QVariant();
-                calculate(values);
+                m_rows.push_back(std::move(row));
+                continue;
+            }
+            for (int i = m_selectedCount; i < total; ++i)
+                values[i] = QVariant();
+            Record record(*this, fetched, values);
+            onCalcFields(record);
+            if (!record.m_fetched) {
                 store(*row, values);
+            } else {
+                row->packed = PackedRow::pack(fetched, values, total);
+                if (row->packed.isEmpty()) {
+                    for (int i = 0; i < m_selectedCount; ++i)
+                        values[i] = fetched[i];
+                    store(*row, values);
+                }
             }
             m_rows.push_back(std::move(row));
         }

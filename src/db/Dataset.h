@@ -50,12 +50,22 @@ public:
     public:
         Record(const Dataset& dataset, QList<QVariant>& values) : m_dataset(dataset), m_values(values) {}
         QVariant value(const QString& field) const;
-        QVariant value(int index) const { return m_values.value(index); }
+        QVariant value(int index) const;
         void setValue(const QString& field, const QVariant& value);
-        void setValue(int index, const QVariant& value) { m_values[index] = value; }
+        void setValue(int index, const QVariant& value);
 
     private:
+        friend class Dataset;
+        //! A row being fetched: its selected columns are read from \a fetched, so they need not be copied,
+        //! and \a values, as wide as the row, takes the calculated fields. A write to a selected column
+        //! copies them all into \a values first.
+        Record(const Dataset& dataset, const QList<QVariant>& fetched, QList<QVariant>& values)
+            : m_dataset(dataset), m_fetched(&fetched), m_values(values)
+        {
+        }
+
         const Dataset& m_dataset;
+        const QList<QVariant>* m_fetched = nullptr;
         QList<QVariant>& m_values;
     };
 

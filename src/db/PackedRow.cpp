@@ -85,18 +85,37 @@ template <typename T> T get(const char* block, size_t at)
 
 PackedRow PackedRow::pack(const QList<QVariant>& values, int columns)
 {
+    return packFrom([&](qsizetype i) { return i < values.size() ? &values[i] : nullptr; }, columns);
+}
+
+PackedRow PackedRow::pack(const QList<QVariant>& fetched, const QList<QVariant>& calculated, int columns)
+{
+    return packFrom(
+        [&](qsizetype i) {
+            if (i < fetched.size())
+                return &fetched[i];
+            return i < calculated.size() ? &calculated[i] : nullptr;
+        },
+        columns);
+}
+
+template <typename At> PackedRow PackedRow::packFrom(const At& at, int columns)
+{
+    static const QVariant null;
     const auto count = size_t(columns);
-    const qsizetype present = std::min(values.size(), qsizetype(columns));
-    QVarLengthArray<Tag, 64> tags(present);
+    const auto n = qsizetype(count);
+    QVarLengthArray<const QVariant*, 64> values(n);
+    QVarLengthArray<Tag, 64> tags(n);
     size_t characters = 0;
-    for (qsizetype i = 0; i < present; ++i) {
-        const QVariant& value = values[i];
-        const std::optional<Tag> tag = tagOf(value);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVariant* value = at(i);
+        values[i] = value ? value : &null;
+        const std::optional<Tag> tag = tagOf(*values[i]);
         if (!tag)
             return PackedRow();
         tags[i] = *tag;
         if (*tag == Tag::Text)
-            characters += size_t(static_cast<const QString*>(value.constData())->size());
+            characters += size_t(static_cast<const QString*>(values[i]->constData())->size());
     }
     if (characters > UINT32_MAX / 4)
         return PackedRow();
@@ -110,12 +129,7 @@ PackedRow PackedRow::pack(const QList<QVariant>& values, int columns)
     size_t textAt = texts;
     for (size_t i = 0; i < count; ++i) {
         const size_t slot = slotsAt() + i * kSlot;
-        if (qsizetype(i) >= present) {
-            block[tagsAt(count) + i] = char(Tag::Null);
-            put(block, slot, qint64(0));
-            continue;
-        }
-        const QVariant& value = values[qsizetype(i)];
+        const QVariant& value = *values[qsizetype(i)];
         const Tag tag = tags[qsizetype(i)];
         block[tagsAt(count) + i] = char(tag);
         const void* data = value.constData();

@@ -583,4 +583,47 @@ TEST_F(DatasetCellsTest, CachedChangesAreDroppedOrAppliedAsFetched)
     expectRowsAsFetched(*ds);
 }
 
+// The calculated fields of a fetched row read its columns where the query holds them; one that
+// overwrites a fetched column, or gives a value that does not pack, must still leave the whole row right.
+TEST_F(DatasetCellsTest, CalculatedFieldsReadAndOverwriteFetchedColumns)
+{
+    db::Dataset ds(work, select(), QStringLiteral("CELLE"));
+    ds.addCalculatedField(QStringLiteral("CLC_TESTO"));
+    ds.addCalculatedField(QStringLiteral("CLC_ORA"));
+    ds.onCalcFields = [](db::Dataset::Record& r) {
+        r.setValue(QStringLiteral("CLC_TESTO"),
+                   r.value(QStringLiteral("T")).toString() + u'/' + r.value(QStringLiteral("I")).toString());
+        const int id = r.value(QStringLiteral("ID")).toInt();
+        if (id == 3)
+            r.setValue(QStringLiteral("I"), 33);
+        if (id == 4)
+            r.setValue(QStringLiteral("CLC_ORA"), QDateTime(QDate(2021, 1, 1), QTime(8, 0)));
+    };
+    ds.open();
+    const QMap<int, QList<QVariant>> rows = fetched();
+    const int calculated = int(rows.first().size());
+    ASSERT_EQ(ds.count(), rows.size());
+    for (int r = 0; r < ds.count(); ++r) {
+        const int id = ds.valueAt(r, 0).toInt();
+        SCOPED_TRACE(testing::Message() << "ID " << id);
+        ASSERT_TRUE(rows.contains(id));
+        QList<QVariant> expected = rows[id];
+        expected << expected[6].toString() + u'/' + expected[1].toString() << QVariant();
+        if (id == 3)
+            expected[1] = 33;
+        if (id == 4)
+            expected[calculated + 1] = QDateTime(QDate(2021, 1, 1), QTime(8, 0));
+        const QList<QVariant> values = ds.rowValues(r);
+        ASSERT_EQ(values.size(), expected.size());
+        for (int c = 0; c < expected.size(); ++c) {
+            SCOPED_TRACE(ds.fieldNames()[c].toStdString());
+            EXPECT_TRUE(identicalVariant(values[c], expected[c]));
+            EXPECT_TRUE(identicalVariant(ds.valueAt(r, c), expected[c]));
+        }
+    }
+    ds.setFilter(QStringLiteral("CLC_TESTO LIKE '%/7' OR CLC_ORA IS NOT NULL"));
+    ds.setFiltered(true);
+    EXPECT_EQ(visibleIds(ds), (QList<int>{4, 5}));
+}
+
 } // namespace
