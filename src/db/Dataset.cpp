@@ -251,7 +251,9 @@ void Dataset::open()
             auto row = std::make_unique<Row>();
             const QList<QVariant>& fetched = q.row();
             if (!calculated) {
-                store(*row, fetched);
+                row->packed = PackedRow::pack(fetched, {}, total);
+                if (row->packed.isEmpty())
+                    store(*row, fetched);
                 m_rows.push_back(std::move(row));
                 continue;
             }

@@ -35,8 +35,9 @@ size_t textsAt(size_t columns)
     return (tagsAt(columns) + columns + 1) & ~size_t(1);
 }
 
-//! The tag \a value is packed with, or nothing when it cannot be packed.
-std::optional<Tag> tagOf(const QVariant& value)
+//! The tag \a value is packed with, or nothing when it cannot be packed. \a fetched: the value comes from
+//! a query, which never makes a variant of a type without a value, so that costly test is left out.
+std::optional<Tag> tagOf(const QVariant& value, bool fetched)
 {
     std::optional<Tag> tag;
     switch (value.typeId()) {
@@ -64,7 +65,7 @@ std::optional<Tag> tagOf(const QVariant& value)
         return std::nullopt;
     }
     // A variant made of a type alone holds no value: it is not a value of that type.
-    if (value.isNull())
+    if (!fetched && value.isNull())
         return std::nullopt;
     return tag;
 }
@@ -85,7 +86,7 @@ template <typename T> T get(const char* block, size_t at)
 
 PackedRow PackedRow::pack(const QList<QVariant>& values, int columns)
 {
-    return packFrom([&](qsizetype i) { return i < values.size() ? &values[i] : nullptr; }, columns);
+    return packFrom([&](qsizetype i) { return i < values.size() ? &values[i] : nullptr; }, columns, 0);
 }
 
 PackedRow PackedRow::pack(const QList<QVariant>& fetched, const QList<QVariant>& calculated, int columns)
@@ -96,10 +97,10 @@ PackedRow PackedRow::pack(const QList<QVariant>& fetched, const QList<QVariant>&
                 return &fetched[i];
             return i < calculated.size() ? &calculated[i] : nullptr;
         },
-        columns);
+        columns, fetched.size());
 }
 
-template <typename At> PackedRow PackedRow::packFrom(const At& at, int columns)
+template <typename At> PackedRow PackedRow::packFrom(const At& at, int columns, qsizetype fetched)
 {
     static const QVariant null;
     const auto count = size_t(columns);
@@ -110,7 +111,7 @@ template <typename At> PackedRow PackedRow::packFrom(const At& at, int columns)
     for (qsizetype i = 0; i < n; ++i) {
         const QVariant* value = at(i);
         values[i] = value ? value : &null;
-        const std::optional<Tag> tag = tagOf(*values[i]);
+        const std::optional<Tag> tag = tagOf(*values[i], i < fetched);
         if (!tag)
             return PackedRow();
         tags[i] = *tag;

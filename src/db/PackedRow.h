@@ -21,8 +21,8 @@ public:
     //! Packs \a columns values of \a values (those past its end as NULL); an empty PackedRow when one of
     //! them has a type it cannot hold.
     static PackedRow pack(const QList<QVariant>& values, int columns);
-    //! As above, the first columns (as many as \a fetched has) from \a fetched and the others from the same
-    //! places of \a calculated.
+    //! As above, the first columns (as many as \a fetched has) from \a fetched, a row just fetched by a
+    //! query, and the others from the same places of \a calculated.
     static PackedRow pack(const QList<QVariant>& fetched, const QList<QVariant>& calculated, int columns);
 
     bool isEmpty() const { return !m_block; }
@@ -37,8 +37,9 @@ public:
     const void* address() const { return m_block.get(); }
 
 private:
-    //! Packs the values \a at gives for each column (nullptr for NULL).
-    template <typename At> static PackedRow packFrom(const At& at, int columns);
+    //! Packs the values \a at gives for each column (nullptr for NULL); the first \a fetched of them come
+    //! from a query.
+    template <typename At> static PackedRow packFrom(const At& at, int columns, qsizetype fetched);
 
     std::unique_ptr<char[]> m_block;
 };
