@@ -50,14 +50,67 @@ int compareValues(const QVariant& a, const QVariant& b)
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
+template <typename T> int threeWay(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// compareValues() on cells: numbers, dates and texts in place, anything else as variants.
+int compareCells(const Cell& a, const Cell& b)
+{
+    if (a.kind == Cell::Kind::Other || b.kind == Cell::Kind::Other)
+        return compareValues(a.toVariant(), b.toVariant());
+    const bool aNull = a.kind == Cell::Kind::Null;
+    const bool bNull = b.kind == Cell::Kind::Null;
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    if (a.kind == Cell::Kind::Text && b.kind == Cell::Kind::Text)
+        return a.text.compare(b.text, Qt::CaseInsensitive);
+    if (a.isNumber() && b.isNumber())
+        return threeWay(a.number(), b.number());
+    if (a.kind == Cell::Kind::Date && b.kind == Cell::Kind::Date)
+        return threeWay(a.integer, b.integer);
+    return compareValues(a.toVariant(), b.toVariant());
+}
+
+// sameValue() of a cell and \a value, without a variant for the cell where the two are texts or numbers.
+bool sameCell(const Cell& cell, const QVariant& value, bool valueIsNull)
+{
+    if (!valueIsNull) {
+        if (cell.kind == Cell::Kind::Text && value.typeId() == QMetaType::QString)
+            return cell.text == *static_cast<const QString*>(value.constData());
+        if (cell.isNumber() && isNumber(value))
+            return cell.number() == value.toDouble();
+    }
+    return sameValue(cell.toVariant(), value);
+}
+
 } // namespace
+
+//! A row read cell by cell by the local filter.
+class Dataset::RowCells final : public FilterExpression::Cells
+{
+public:
+    explicit RowCells(const Row& row) : m_row(row) {}
+    Cell cell(int column) const override { return cellAt(m_row, column); }
+
+private:
+    const Row& m_row;
+};
 
 QVariant Dataset::Record::value(const QString& field) const
 {
     const int i = m_dataset.fieldIndex(field);
     if (i < 0)
         throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
-    return m_values.value(i);
+    return value(i);
+}
+
+QVariant Dataset::Record::value(int index) const
+{
+    if (m_fetched && index >= 0 && index < m_fetched->size())
+        return m_fetched->at(index);
+    return m_values.value(index);
 }
 
 void Dataset::Record::setValue(const QString& field, const QVariant& value)
@@ -65,7 +118,17 @@ void Dataset::Record::setValue(const QString& field, const QVariant& value)
     const int i = m_dataset.fieldIndex(field);
     if (i < 0)
         throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
-    m_values[i] = value;
+    setValue(i, value);
+}
+
+void Dataset::Record::setValue(int index, const QVariant& value)
+{
+    if (m_fetched && index < m_fetched->size()) {
+        for (qsizetype i = 0; i < m_fetched->size(); ++i)
+            m_values[i] = m_fetched->at(i);
+        m_fetched = nullptr;
+    }
+    m_values[index] = value;
 }
 
 Dataset::Dataset(Transaction& transaction, const QString& selectSql, const QString& table,
@@ -108,8 +171,16 @@ void Dataset::recalculate()
     if (!isOpen())
         return;
     emit aboutToReload();
-    for (const auto& row : m_rows)
-        calculate(*row);
+    QList<QVariant> values;
+    for (const auto& row : m_rows) {
+        if (row->held) {
+            calculate(row->held->values);
+            continue;
+        }
+        values = row->packed.values();
+        calculate(values);
+        store(*row, values);
+    }
     showVisibleRows(currentRowOrNull());
 }
 
@@ -171,13 +242,35 @@ void Dataset::open()
     m_rows.clear();
     m_pendingDeletes.clear();
     const int total = int(m_fieldNames.size());
+    const bool calculated = onCalcFields && !m_calculated.isEmpty();
     try {
+        // The calculated fields are filled in one list reused for every row and packed with the fetched
+        // columns, read where the query holds them: the fetch allocates nothing per row but the packed block.
+        QList<QVariant> values(total);
         while (q.next()) {
             auto row = std::make_unique<Row>();
-            row->values = q.row();
-            row->values.resize(total);
-            calculate(*row);
-            row->original = row->values;
+            const QList<QVariant>& fetched = q.row();
+            if (!calculated) {
+                row->packed = PackedRow::pack(fetched, {}, total);
+                if (row->packed.isEmpty())
+                    store(*row, fetched);
+                m_rows.push_back(std::move(row));
+                continue;
+            }
+            for (int i = m_selectedCount; i < total; ++i)
+                values[i] = QVariant();
+            Record record(*this, fetched, values);
+            onCalcFields(record);
+            if (!record.m_fetched) {
+                store(*row, values);
+            } else {
+                row->packed = PackedRow::pack(fetched, values, total);
+                if (row->packed.isEmpty()) {
+                    for (int i = 0; i < m_selectedCount; ++i)
+                        values[i] = fetched[i];
+                    store(*row, values);
+                }
+            }
             m_rows.push_back(std::move(row));
         }
     } catch (...) {
@@ -215,7 +308,7 @@ void Dataset::refresh()
 {
     QVariant id;
     if (m_idIndex >= 0 && m_current >= 0)
-        id = m_visible[size_t(m_current)]->values.value(m_idIndex);
+        id = valueOf(*m_visible[size_t(m_current)], m_idIndex);
     const int position = m_current;
     close();
     open();
@@ -270,19 +363,79 @@ void Dataset::rebuildVisible()
     for (size_t i = 0; i < count; ++i) {
         if (i + rowAhead < count)
             __builtin_prefetch(m_rows[i + rowAhead].get());
-        if (i + valuesAhead < count)
-            __builtin_prefetch(m_rows[i + valuesAhead]->values.constData());
-        if (m_filterExpr.matches(m_rows[i]->values))
+        if (i + valuesAhead < count) {
+            const Row& ahead = *m_rows[i + valuesAhead];
+            __builtin_prefetch(ahead.held ? static_cast<const void*>(ahead.held->values.constData())
+                                          : ahead.packed.address());
+        }
+        if (m_filterExpr.matches(RowCells(*m_rows[i])))
             m_visible.push_back(m_rows[i].get());
     }
 }
 
-void Dataset::calculate(Row& row)
+void Dataset::calculate(QList<QVariant>& values)
 {
     if (!onCalcFields || m_calculated.isEmpty())
         return;
-    Record record(*this, row.values);
+    Record record(*this, values);
     onCalcFields(record);
+}
+
+void Dataset::store(Row& row, const QList<QVariant>& values)
+{
+    row.packed = PackedRow::pack(values, int(m_fieldNames.size()));
+    if (!row.packed.isEmpty()) {
+        row.held.reset();
+        return;
+    }
+    // A BLOB, a timestamp or another value that does not pack keeps the whole row as variants.
+    auto held = std::make_unique<HeldRow>();
+    held->values = values;
+    held->values.resize(m_fieldNames.size());
+    held->original = held->values;
+    row.held = std::move(held);
+}
+
+void Dataset::settle(Row& row)
+{
+    if (!row.held || row.status != RowStatus::Unchanged)
+        return;
+    if (m_state != State::Browse && currentRowOrNull() == &row)
+        return;
+    PackedRow packed = PackedRow::pack(row.held->values, int(m_fieldNames.size()));
+    if (packed.isEmpty())
+        return;
+    row.packed = std::move(packed);
+    row.held.reset();
+}
+
+QList<QVariant>& Dataset::heldValues(Row& row)
+{
+    if (!row.held) {
+        auto held = std::make_unique<HeldRow>();
+        held->values = row.packed.values();
+        held->original = held->values;
+        row.held = std::move(held);
+        row.packed = PackedRow();
+    }
+    return row.held->values;
+}
+
+QList<QVariant> Dataset::originalValues(const Row& row)
+{
+    return row.held ? row.held->original : row.packed.values();
+}
+
+Cell Dataset::cellAt(const Row& row, int index)
+{
+    if (!row.held)
+        return row.packed.cell(index);
+    return index >= 0 && index < row.held->values.size() ? Cell::of(row.held->values[index]) : Cell();
+}
+
+QVariant Dataset::valueOf(const Row& row, int index)
+{
+    return row.held ? row.held->values.value(index) : row.packed.value(index);
 }
 
 void Dataset::requireOpen() const
@@ -355,8 +508,9 @@ bool Dataset::locate(const QString& field, const QVariant& value)
     const int index = fieldIndex(field);
     if (index < 0)
         throw DbError(QStringLiteral("Campo sconosciuto: %1").arg(field));
+    const bool valueIsNull = isNullValue(value);
     for (int i = 0; i < count(); ++i) {
-        if (sameValue(m_visible[size_t(i)]->values.value(index), value))
+        if (sameCell(cellAt(*m_visible[size_t(i)], index), value, valueIsNull))
             return moveTo(i);
     }
     return false;
@@ -373,19 +527,20 @@ QVariant Dataset::value(const QString& field) const
 QVariant Dataset::value(int index) const
 {
     const Row* row = currentRowOrNull();
-    return row ? row->values.value(index) : QVariant();
+    return row ? valueOf(*row, index) : QVariant();
 }
 
 QVariant Dataset::valueAt(int row, int index) const
 {
     if (row < 0 || row >= count())
         return QVariant();
-    return m_visible[size_t(row)]->values.value(index);
+    return valueOf(*m_visible[size_t(row)], index);
 }
 
-const QList<QVariant>& Dataset::rowValues(int row) const
+QList<QVariant> Dataset::rowValues(int row) const
 {
-    return m_visible.at(size_t(row))->values;
+    const Row& r = *m_visible.at(size_t(row));
+    return r.held ? r.held->values : r.packed.values();
 }
 
 void Dataset::setValue(const QString& field, const QVariant& value)
@@ -396,11 +551,11 @@ void Dataset::setValue(const QString& field, const QVariant& value)
     requireRow();
     if (m_state == State::Browse)
         edit();
-    Row& row = currentRow();
-    if (sameValue(row.values[index], value) && row.values[index].metaType() == value.metaType())
+    QList<QVariant>& values = heldValues(currentRow());
+    if (sameValue(values[index], value) && values[index].metaType() == value.metaType())
         return;
-    row.values[index] = value;
-    calculate(row);
+    values[index] = value;
+    calculate(values);
     emit fieldChanged(m_fieldNames[index]);
     emit rowChanged(m_current);
 }
@@ -411,7 +566,8 @@ void Dataset::append()
     if (m_state != State::Browse)
         post();
     auto row = std::make_unique<Row>();
-    row->values.resize(m_fieldNames.size());
+    row->held = std::make_unique<HeldRow>();
+    row->held->values.resize(m_fieldNames.size());
     row->status = RowStatus::Inserted;
     Row* raw = row.get();
     emit aboutToInsertRow(count());
@@ -421,10 +577,10 @@ void Dataset::append()
     m_eof = false;
     m_backup.clear();
     if (onNewRecord) {
-        Record record(*this, raw->values);
+        Record record(*this, raw->held->values);
         onNewRecord(record);
     }
-    calculate(*raw);
+    calculate(raw->held->values);
     setState(State::Insert);
     emit rowInserted(m_current);
     emit currentChanged();
@@ -435,16 +591,18 @@ void Dataset::edit()
     requireRow();
     if (m_state != State::Browse)
         return;
-    m_backup = currentRow().values;
+    m_backup = heldValues(currentRow());
     setState(State::Edit);
 }
 
 void Dataset::cancel()
 {
     if (m_state == State::Edit) {
-        currentRow().values = m_backup;
+        Row& row = currentRow();
+        heldValues(row) = m_backup;
         m_backup.clear();
         setState(State::Browse);
+        settle(row);
         emit rowChanged(m_current);
         emit currentChanged();
     } else if (m_state == State::Insert) {
@@ -462,12 +620,12 @@ void Dataset::cancel()
     }
 }
 
-void Dataset::normalizeEmptyTexts(Row& row) const
+void Dataset::normalizeEmptyTexts(QList<QVariant>& values) const
 {
     if (!m_options.emptyAsNull)
         return;
     for (int i : m_writable) {
-        QVariant& v = row.values[i];
+        QVariant& v = values[i];
         if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
             v = QVariant();
     }
@@ -478,16 +636,17 @@ void Dataset::post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     Row& row = currentRow();
-    normalizeEmptyTexts(row);
-    requireStorableTexts(row);
-    calculate(row);
+    QList<QVariant>& values = heldValues(row);
+    normalizeEmptyTexts(values);
+    requireStorableTexts(values);
+    calculate(values);
     if (m_options.autoCommit) {
         try {
             m_transaction.ensureActive();
             if (m_state == State::Insert)
-                writeInsert(row);
+                writeInsert(values);
             else
-                writeUpdate(row);
+                writeUpdate(*row.held);
             m_transaction.commit();
             m_transaction.start();
         } catch (const DbError&) {
@@ -495,12 +654,13 @@ void Dataset::post()
             throw;
         }
         row.status = RowStatus::Unchanged;
-        row.original = row.values;
+        row.held->original = values;
     } else if (m_state == State::Edit && row.status == RowStatus::Unchanged) {
         row.status = RowStatus::Modified;
     }
     m_backup.clear();
     setState(State::Browse);
+    settle(row);
     emit rowChanged(m_current);
 }
 
@@ -517,7 +677,7 @@ void Dataset::remove()
     if (m_options.autoCommit) {
         try {
             m_transaction.ensureActive();
-            writeDelete(row->original);
+            writeDelete(originalValues(*row));
             m_transaction.commit();
             m_transaction.start();
         } catch (const DbError&) {
@@ -525,7 +685,7 @@ void Dataset::remove()
             throw;
         }
     } else if (row->status != RowStatus::Inserted) {
-        m_pendingDeletes.push_back(row->original);
+        m_pendingDeletes.push_back(originalValues(*row));
     }
     const int removed = m_current;
     emit aboutToRemoveRow(removed);
@@ -548,12 +708,12 @@ void Dataset::afterAutoCommitFailure()
     }
 }
 
-void Dataset::requireStorableTexts(const Row& row) const
+void Dataset::requireStorableTexts(const QList<QVariant>& values) const
 {
     // Refused here, where the column is known, rather than when the statement runs: the row stays in edit
     // and a cached update does not fail later at apply time under a parameter's name.
     for (int i = 0; i < m_writable.size(); ++i) {
-        const QVariant& value = row.values[m_writable[i]];
+        const QVariant& value = values[m_writable[i]];
         if (value.typeId() == QMetaType::QString)
             storedText(value.toString(), m_writableFields[i]);
     }
@@ -572,21 +732,21 @@ std::unique_ptr<Query> Dataset::insertStatement() const
     return std::make_unique<Query>(m_transaction, sql);
 }
 
-void Dataset::writeInsert(Row& row)
+void Dataset::writeInsert(QList<QVariant>& values)
 {
-    writeInsert(*insertStatement(), row);
+    writeInsert(*insertStatement(), values);
 }
 
-void Dataset::writeInsert(Query& q, Row& row)
+void Dataset::writeInsert(Query& q, QList<QVariant>& values)
 {
     for (int i = 0; i < m_writable.size(); ++i) {
         const int column = m_writable[i];
         // The database numbers new rows itself.
-        q.setParam(QStringLiteral("P%1").arg(i), column == m_idIndex ? QVariant() : row.values[column]);
+        q.setParam(QStringLiteral("P%1").arg(i), column == m_idIndex ? QVariant() : values[column]);
     }
     q.exec();
     if (m_idIndex >= 0 && q.next())
-        row.values[m_idIndex] = q.value(0);
+        values[m_idIndex] = q.value(0);
 }
 
 namespace {
@@ -614,7 +774,7 @@ QString whereByOldValues(const QStringList& fields, const QList<int>& columns, c
 
 } // namespace
 
-void Dataset::writeUpdate(const Row& row)
+void Dataset::writeUpdate(const HeldRow& row)
 {
     QStringList assignments;
     QList<QPair<QString, QVariant>> params;
@@ -669,9 +829,9 @@ void Dataset::applyUpdates()
         if (row->status == RowStatus::Inserted) {
             if (!insert)
                 insert = insertStatement();
-            writeInsert(*insert, *row);
+            writeInsert(*insert, row->held->values);
         } else if (row->status == RowStatus::Modified) {
-            writeUpdate(*row);
+            writeUpdate(*row->held);
         }
     }
 }
@@ -681,7 +841,10 @@ void Dataset::commitUpdates()
     m_pendingDeletes.clear();
     for (const auto& row : m_rows) {
         row->status = RowStatus::Unchanged;
-        row->original = row->values;
+        if (row->held) {
+            row->held->original = row->held->values;
+            settle(*row);
+        }
     }
 }
 
@@ -747,7 +910,7 @@ void Dataset::sort(const QList<SortKey>& keys)
     emit aboutToReload();
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
         for (const auto& [index, order] : resolved) {
-            const int c = compareValues(a->values[index], b->values[index]);
+            const int c = compareCells(cellAt(*a, index), cellAt(*b, index));
             if (c != 0)
                 return order == Qt::AscendingOrder ? c < 0 : c > 0;
         }

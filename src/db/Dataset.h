@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include "db/FilterExpression.h"
+#include "db/PackedRow.h"
 
 namespace db {
 
@@ -49,12 +50,22 @@ public:
     public:
         Record(const Dataset& dataset, QList<QVariant>& values) : m_dataset(dataset), m_values(values) {}
         QVariant value(const QString& field) const;
-        QVariant value(int index) const { return m_values.value(index); }
+        QVariant value(int index) const;
         void setValue(const QString& field, const QVariant& value);
-        void setValue(int index, const QVariant& value) { m_values[index] = value; }
+        void setValue(int index, const QVariant& value);
 
     private:
+        friend class Dataset;
+        //! A row being fetched: its selected columns are read from \a fetched, so they need not be copied,
+        //! and \a values, as wide as the row, takes the calculated fields. A write to a selected column
+        //! copies them all into \a values first.
+        Record(const Dataset& dataset, const QList<QVariant>& fetched, QList<QVariant>& values)
+            : m_dataset(dataset), m_fetched(&fetched), m_values(values)
+        {
+        }
+
         const Dataset& m_dataset;
+        const QList<QVariant>* m_fetched = nullptr;
         QList<QVariant>& m_values;
     };
 
@@ -111,7 +122,8 @@ public:
     QVariant value(int index) const;
     //! The value of a visible row, for grids.
     QVariant valueAt(int row, int index) const;
-    const QList<QVariant>& rowValues(int row) const;
+    //! Every value of a visible row.
+    QList<QVariant> rowValues(int row) const;
     //! Sets a field of the current row; from Browse it enters Edit first.
     void setValue(const QString& field, const QVariant& value);
 
@@ -164,13 +176,23 @@ signals:
     void rowRemoved(int row);
 
 private:
-    enum class RowStatus { Unchanged, Modified, Inserted };
-    struct Row
+    enum class RowStatus : unsigned char { Unchanged, Modified, Inserted };
+    //! A row as variants, the form it takes to be edited.
+    struct HeldRow
     {
         QList<QVariant> values;
         QList<QVariant> original; //!< as fetched or last written; names the row in updates and deletes
+    };
+    //! A row of a long list mostly sits unchanged as fetched, so it is kept packed (a fraction of the
+    //! memory of its variants); it is held as variants while it is edited, inserted or waiting to be
+    //! written, or when a value does not pack. Exactly one of the two forms is set.
+    struct Row
+    {
+        PackedRow packed;
+        std::unique_ptr<HeldRow> held;
         RowStatus status = RowStatus::Unchanged;
     };
+    class RowCells;
 
     void setState(State state);
     //! Rebuilds the visible rows and stays on \a current when it is still visible, else on the first row;
@@ -178,21 +200,30 @@ private:
     void showVisibleRows(const Row* current);
     void rebuildVisible();
     void compileFilter();
-    void calculate(Row& row);
+    void calculate(QList<QVariant>& values);
+    //! Makes \a values, as the database holds them, \a row's content: packed when they pack.
+    void store(Row& row, const QList<QVariant>& values);
+    //! Packs \a row again when it holds variants that match the database (unchanged, not in edit).
+    void settle(Row& row);
+    //! The variants of \a row, unpacking it first: the form in which it is edited.
+    QList<QVariant>& heldValues(Row& row);
+    static QList<QVariant> originalValues(const Row& row);
+    static Cell cellAt(const Row& row, int index);
+    static QVariant valueOf(const Row& row, int index);
     Row& currentRow();
     const Row* currentRowOrNull() const;
     void requireOpen() const;
     void requireRow() const;
-    void normalizeEmptyTexts(Row& row) const;
-    //! Throws DbError naming the column when a text of \a row has a character the database cannot hold.
-    void requireStorableTexts(const Row& row) const;
+    void normalizeEmptyTexts(QList<QVariant>& values) const;
+    //! Throws DbError naming the column when a text of \a values has a character the database cannot hold.
+    void requireStorableTexts(const QList<QVariant>& values) const;
 
     //! The INSERT of a new row, with a parameter for each writable column.
     std::unique_ptr<Query> insertStatement() const;
-    void writeInsert(Row& row);
-    //! Runs \a insert, made by insertStatement(), for \a row.
-    void writeInsert(Query& insert, Row& row);
-    void writeUpdate(const Row& row);
+    void writeInsert(QList<QVariant>& values);
+    //! Runs \a insert, made by insertStatement(), for \a values; the new ID is written into them.
+    void writeInsert(Query& insert, QList<QVariant>& values);
+    void writeUpdate(const HeldRow& row);
     void writeDelete(const QList<QVariant>& original);
     void afterAutoCommitFailure();
 

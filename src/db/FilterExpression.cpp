@@ -22,7 +22,7 @@ struct FilterExpression::Node
     enum class Truth : unsigned char { False, True, Unknown };
 
     virtual ~Node() = default;
-    virtual Truth eval(const QList<QVariant>& row) const = 0;
+    virtual Truth eval(const FilterExpression::Cells& row) const = 0;
 };
 
 namespace {
@@ -33,14 +33,6 @@ using Truth = Node::Truth;
 Truth truthOf(bool value)
 {
     return value ? Truth::True : Truth::False;
-}
-
-const QVariant* valueAt(const QList<QVariant>& row, int column)
-{
-    if (column >= row.size())
-        return nullptr;
-    const QVariant& value = row.at(column);
-    return value.isValid() ? &value : nullptr;
 }
 
 enum class ValueKind { Text, Integer, Real, Date, DateTime, Other };
@@ -72,6 +64,52 @@ ValueKind kindOf(int typeId)
         return ValueKind::Other;
     }
 }
+
+//! \a cell with a value of the narrower number types, or of a type read in place but held in a
+//! null-flagged variant, read as the kind the comparisons know; a timestamp or anything else stays Other.
+Cell widened(Cell cell)
+{
+    if (cell.kind != Cell::Kind::Other)
+        return cell;
+    const QVariant& value = *cell.other;
+    switch (kindOf(value.typeId())) {
+    case ValueKind::Text:
+        cell.kind = Cell::Kind::Text;
+        cell.text = *static_cast<const QString*>(value.constData());
+        break;
+    case ValueKind::Integer:
+        cell.kind = Cell::Kind::LongLong;
+        cell.integer = value.toLongLong();
+        break;
+    case ValueKind::Real:
+        cell.kind = Cell::Kind::Double;
+        cell.real = value.toDouble();
+        break;
+    case ValueKind::Date:
+        cell.kind = Cell::Kind::Date;
+        cell.integer = static_cast<const QDate*>(value.constData())->toJulianDay();
+        break;
+    case ValueKind::DateTime:
+    case ValueKind::Other:
+        break;
+    }
+    return cell;
+}
+
+//! Row \a row of variants read as cells.
+class VariantCells final : public FilterExpression::Cells
+{
+public:
+    explicit VariantCells(const QList<QVariant>& row) : m_row(row) {}
+
+    Cell cell(int column) const override
+    {
+        return column < m_row.size() ? Cell::of(m_row.at(column)) : Cell();
+    }
+
+private:
+    const QList<QVariant>& m_row;
+};
 
 //! A literal of the filter with every reading a column may need, worked out once at compile time.
 struct Literal
@@ -125,42 +163,44 @@ template <typename T> int threeWay(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-//! Orders \a value against \a literal, or gives nothing when the two cannot be compared.
-std::optional<int> compareWith(const QVariant& value, const Literal& literal)
+//! Orders \a cell (not Null, widened) against \a literal, or gives nothing when the two cannot be compared.
+std::optional<int> compareWith(const Cell& cell, const Literal& literal)
 {
-    switch (kindOf(value.typeId())) {
-    case ValueKind::Text: {
-        const auto& text = *static_cast<const QString*>(value.constData());
+    switch (cell.kind) {
+    case Cell::Kind::Text: {
         if (literal.isText)
-            return QString::compare(text, literal.text, Qt::CaseInsensitive);
+            return cell.text.compare(literal.text, Qt::CaseInsensitive);
         bool ok = false;
-        const double number = text.toDouble(&ok);
+        const double number = cell.text.toDouble(&ok);
         if (!ok)
             return std::nullopt;
         return threeWay(number, *literal.real);
     }
-    case ValueKind::Integer:
+    case Cell::Kind::Int:
+    case Cell::Kind::LongLong:
+    case Cell::Kind::Bool:
         if (literal.integer)
-            return threeWay(value.toLongLong(), *literal.integer);
+            return threeWay(cell.integer, *literal.integer);
         if (literal.real)
-            return threeWay(value.toDouble(), *literal.real);
+            return threeWay(double(cell.integer), *literal.real);
         return std::nullopt;
-    case ValueKind::Real: {
-        const double number = value.toDouble();
-        if (!literal.real || std::isnan(number))
+    case Cell::Kind::Double:
+        if (!literal.real || std::isnan(cell.real))
             return std::nullopt;
-        return threeWay(number, *literal.real);
-    }
-    case ValueKind::Date:
+        return threeWay(cell.real, *literal.real);
+    case Cell::Kind::Date:
         if (!literal.julianDay)
             return std::nullopt;
-        return threeWay(static_cast<const QDate*>(value.constData())->toJulianDay(), *literal.julianDay);
-    case ValueKind::DateTime:
+        return threeWay(cell.integer, *literal.julianDay);
+    case Cell::Kind::Null:
+    case Cell::Kind::Other:
+        break;
+    }
+    const QVariant& value = *cell.other;
+    if (value.typeId() == QMetaType::QDateTime) {
         if (!literal.dateTime.isValid())
             return std::nullopt;
         return threeWay(*static_cast<const QDateTime*>(value.constData()), literal.dateTime);
-    case ValueKind::Other:
-        break;
     }
     if (literal.isText)
         return QString::compare(value.toString(), literal.text, Qt::CaseInsensitive);
@@ -351,12 +391,12 @@ public:
     {
     }
 
-    Truth eval(const QList<QVariant>& row) const override
+    Truth eval(const FilterExpression::Cells& row) const override
     {
-        const QVariant* value = valueAt(row, m_column);
-        if (!value)
+        const Cell cell = row.cell(m_column);
+        if (cell.kind == Cell::Kind::Null)
             return Truth::Unknown;
-        const std::optional<int> order = compareWith(*value, m_literal);
+        const std::optional<int> order = compareWith(widened(cell), m_literal);
         return order ? truthOf(holds(m_op, *order)) : Truth::Unknown;
     }
 
@@ -374,36 +414,39 @@ public:
     {
     }
 
-    Truth eval(const QList<QVariant>& row) const override
+    Truth eval(const FilterExpression::Cells& row) const override
     {
-        const QVariant* value = valueAt(row, m_column);
-        if (!value)
+        const Cell cell = row.cell(m_column);
+        if (cell.kind == Cell::Kind::Null)
             return Truth::Unknown;
-        return truthOf(matchesValue(*value) != m_negated);
+        return truthOf(matchesValue(widened(cell)) != m_negated);
     }
 
 private:
     // Values other than text are matched by the text a user sees in the list.
-    bool matchesValue(const QVariant& value) const
+    bool matchesValue(const Cell& cell) const
     {
-        switch (kindOf(value.typeId())) {
-        case ValueKind::Text:
-            return m_pattern.matches(*static_cast<const QString*>(value.constData()));
-        case ValueKind::Integer: {
+        switch (cell.kind) {
+        case Cell::Kind::Text:
+            return m_pattern.matches(cell.text);
+        case Cell::Kind::Int:
+        case Cell::Kind::LongLong:
+        case Cell::Kind::Bool: {
             std::array<char16_t, 24> buffer;
-            return m_pattern.matches(integerText(value.toLongLong(), buffer));
+            return m_pattern.matches(integerText(cell.integer, buffer));
         }
-        case ValueKind::Real:
-            return m_pattern.matches(
-                QLocale::c().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest));
-        case ValueKind::Date:
-            return m_pattern.matches(static_cast<const QDate*>(value.constData())->toString(m_dateFormat));
-        case ValueKind::DateTime:
-            return m_pattern.matches(static_cast<const QDateTime*>(value.constData())
-                                         ->toString(m_dateFormat + QStringLiteral(" hh:mm:ss")));
-        case ValueKind::Other:
+        case Cell::Kind::Double:
+            return m_pattern.matches(QLocale::c().toString(cell.real, 'f', QLocale::FloatingPointShortest));
+        case Cell::Kind::Date:
+            return m_pattern.matches(QDate::fromJulianDay(cell.integer).toString(m_dateFormat));
+        case Cell::Kind::Null:
+        case Cell::Kind::Other:
             break;
         }
+        const QVariant& value = *cell.other;
+        if (value.typeId() == QMetaType::QDateTime)
+            return m_pattern.matches(static_cast<const QDateTime*>(value.constData())
+                                         ->toString(m_dateFormat + QStringLiteral(" hh:mm:ss")));
         return m_pattern.matches(value.toString());
     }
 
@@ -418,9 +461,9 @@ class IsNullNode final : public Node
 public:
     IsNullNode(int column, bool negated) : m_column(column), m_negated(negated) {}
 
-    Truth eval(const QList<QVariant>& row) const override
+    Truth eval(const FilterExpression::Cells& row) const override
     {
-        return truthOf((valueAt(row, m_column) == nullptr) != m_negated);
+        return truthOf((row.cell(m_column).kind == Cell::Kind::Null) != m_negated);
     }
 
 private:
@@ -433,7 +476,7 @@ class NotNode final : public Node
 public:
     explicit NotNode(std::unique_ptr<Node> operand) : m_operand(std::move(operand)) {}
 
-    Truth eval(const QList<QVariant>& row) const override
+    Truth eval(const FilterExpression::Cells& row) const override
     {
         switch (m_operand->eval(row)) {
         case Truth::True:
@@ -456,7 +499,7 @@ template <Truth Decisive> class JunctionNode final : public Node
 public:
     explicit JunctionNode(std::vector<std::unique_ptr<Node>> terms) : m_terms(std::move(terms)) {}
 
-    Truth eval(const QList<QVariant>& row) const override
+    Truth eval(const FilterExpression::Cells& row) const override
     {
         bool unknown = false;
         for (const auto& term : m_terms) {
@@ -868,9 +911,14 @@ FilterExpression FilterExpression::parse(const QString& text, const FieldResolve
     return expression;
 }
 
-bool FilterExpression::matches(const QList<QVariant>& row) const
+bool FilterExpression::matches(const Cells& row) const
 {
     return !m_root || m_root->eval(row) == Node::Truth::True;
+}
+
+bool FilterExpression::matches(const QList<QVariant>& row) const
+{
+    return matches(VariantCells(row));
 }
 
 bool FilterExpression::isEmpty() const

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "db/Cell.h"
+
 namespace db {
 
 //! A compiled local filter over fetched rows, in the condition language the list searches build
@@ -40,8 +42,21 @@ public:
     static FilterExpression parse(const QString& text, const FieldResolver& resolve,
                                   const QString& dateFormat, const FieldTypeResolver& typeOf);
 
+    //! A row the filter reads one cell at a time, so rows held in another form than a list of variants
+    //! are tested without building one.
+    class Cells
+    {
+    public:
+        //! The cell of \a column; Null for a column the row does not have.
+        virtual Cell cell(int column) const = 0;
+
+    protected:
+        ~Cells() = default;
+    };
+
     //! True when \a row satisfies the condition; an empty expression accepts every row.
-    //! A column index beyond the row's end reads as NULL.
+    bool matches(const Cells& row) const;
+    //! As above for a row of variants; a column index beyond the row's end reads as NULL.
     bool matches(const QList<QVariant>& row) const;
 
     bool isEmpty() const;
