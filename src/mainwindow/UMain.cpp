@@ -846,10 +846,9 @@ void TFMain::riempiTotali()
     const int iImposta = d.fieldIndex(QStringLiteral("IMPOSTA"));
     const int iImporto = d.fieldIndex(QStringLiteral("IMPORTO"));
     for (int i = 0; i < d.count(); ++i) {
-        const QList<QVariant>& riga = d.rowValues(i);
-        imponibile = imponibile + Currency::fromDouble(riga.value(iImponibile).toDouble());
-        imposta = imposta + Currency::fromDouble(riga.value(iImposta).toDouble());
-        importo = importo + Currency::fromDouble(riga.value(iImporto).toDouble());
+        imponibile = imponibile + Currency::fromDouble(d.valueAt(i, iImponibile).toDouble());
+        imposta = imposta + Currency::fromDouble(d.valueAt(i, iImposta).toDouble());
+        importo = importo + Currency::fromDouble(d.valueAt(i, iImporto).toDouble());
     }
     LNumeroDocumenti->setText(QLocale(QLocale::Italian, QLocale::Italy).toString(d.count()));
     LImponibile->setText(euro(imponibile));

@@ -54,36 +54,51 @@ qint64 sumRoundedToTenThousandths(std::span<const double> values)
 {
     // The lines go two at a time through the SSE2 registers every x86-64 has, so a long document adds up at
     // close to the speed of bare doubles. The same test as nearestWhenClear() decides each pair; the whole
-    // numbers collect in doubles, exact while a lane stays below 2^52, hence a flush every 2^11 pairs. A
-    // pair with a value that test cannot decide goes through the exact rounding one value at a time, after
-    // the flush, since its tie rule needs the running sum.
+    // numbers collect in doubles, exact while a lane stays below 2^52, hence a flush every 2^11 steps. Two
+    // pairs a step go to two collectors, so the additions of one do not wait for the other's. A pair with a
+    // value that test cannot decide goes through the exact rounding one value at a time, after the flush,
+    // since its tie rule needs the running sum.
     typedef double Pair __attribute__((vector_size(16)));
-    constexpr int pairsPerFlush = 1 << 11;
+    constexpr int stepsPerFlush = 1 << 11;
 
     qint64 sum = 0;
-    Pair wholes = {0.0, 0.0};
+    Pair wholes[2] = {{0.0, 0.0}, {0.0, 0.0}};
     int pending = 0;
     const auto flush = [&] {
-        sum = addOrThrow(sum, static_cast<qint64>(wholes[0] + wholes[1]));
-        wholes = Pair{0.0, 0.0};
+        const Pair both = wholes[0] + wholes[1];
+        sum = addOrThrow(sum, static_cast<qint64>(both[0] + both[1]));
+        wholes[0] = wholes[1] = Pair{0.0, 0.0};
         pending = 0;
     };
-    std::size_t i = 0;
-    for (; i + 2 <= values.size(); i += 2) {
+    // Adds the pair at \a i to collector \a lane when it is clear; false when it needs the exact rounding.
+    const auto collect = [&](std::size_t i, int lane) {
         const Pair product = Pair{values[i], values[i + 1]} * 10000.0;
         const Pair whole = (product + shifter) - shifter;
         const Pair away = product - whole;
         const auto clear =
             (product < clearBelow) & (product > -clearBelow) & (away < clearMargin) & (away > -clearMargin);
-        if (clear[0] != 0 && clear[1] != 0) {
-            wholes += whole;
-            if (++pending == pairsPerFlush)
-                flush();
-            continue;
-        }
+        if (clear[0] == 0 || clear[1] == 0)
+            return false;
+        wholes[lane] += whole;
+        return true;
+    };
+    const auto exactly = [&](std::size_t i) {
         flush();
         sum = roundToTenThousandths(values[i], sum);
         sum = roundToTenThousandths(values[i + 1], sum);
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= values.size(); i += 4) {
+        if (!collect(i, 0))
+            exactly(i);
+        if (!collect(i + 2, 1))
+            exactly(i + 2);
+        if (++pending >= stepsPerFlush)
+            flush();
+    }
+    for (; i + 2 <= values.size(); i += 2) {
+        if (!collect(i, 0))
+            exactly(i);
     }
     flush();
     if (i < values.size())
