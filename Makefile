@@ -41,15 +41,19 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Only the executables: automoc leaves bench_*_autogen folders beside them. BENCH=totals runs one of them.
+# Each benchmark runs BENCH_REPETITIONS times, in random turns with the others of its program, and a ratio
+# takes the median of each side.
 # Each prints "RATIO <name> <ratio> <goal>"; the summary at the end lists them all. A ratio over its goal is
 # reported, not failed: only a benchmark that fails or crashes makes the target fail.
 BENCH ?= *
+BENCH_REPETITIONS ?= 5
+BENCH_FLAGS ?= --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true
 bench: build
 	@out=$$(mktemp -d); ran=0; failed=""; \
 	for b in $(BUILD_DIR)/bench/bench_$(BENCH); do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$b"; \
-		{ "$$b"; echo $$? > $$out/rc; } | tee $$out/log; \
+		{ "$$b" $(BENCH_FLAGS); echo $$? > $$out/rc; } | tee $$out/log; \
 		[ "$$(cat $$out/rc)" = 0 ] || failed="$$failed $${b##*/}"; \
 		grep '^RATIO ' $$out/log >> $$out/ratios || echo "RATIO $${b##*/bench_} - -" >> $$out/ratios; \
 		ran=$$((ran + 1)); \

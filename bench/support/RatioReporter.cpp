@@ -1,12 +1,13 @@
 #include "support/RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
         if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -19,9 +20,14 @@ void RatioReporter::runAll()
 
 double RatioReporter::time(const std::string& name) const
 {
-    for (const auto& [full, seconds] : m_times)
-        if (full == name || full.rfind(name + "/", 0) == 0)
-            return seconds;
+    for (const auto& [full, times] : m_times) {
+        if (full != name && full.rfind(name + "/", 0) != 0)
+            continue;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+    }
     return 0.0;
 }
 

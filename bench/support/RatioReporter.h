@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 //! Keeps the console output and remembers each benchmark's time per iteration, so a benchmark
-//! program can close with the ratio of two of them.
+//! program can close with the ratio of two of them. Run with --benchmark_repetitions (as `make bench`
+//! does), a benchmark's time is the median of its repetitions, so a moment of load on the machine moves
+//! neither side of a ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -16,8 +18,8 @@ public:
     //! Runs the benchmarks the command line chose, reporting here, and ends Google Benchmark.
     void runAll();
 
-    //! Time of the benchmark whose name is \a name or starts with it followed by options ("/min_time...");
-    //! 0 when it did not run.
+    //! Time of the benchmark whose name is \a name or starts with it followed by options ("/min_time..."),
+    //! the median of its repetitions; 0 when it did not run.
     double time(const std::string& name) const;
 
     //! Prints the time of \a numerator over that of \a denominator as printRatio(\a name, ratio, \a goal)
@@ -30,5 +32,5 @@ public:
     static void printRatio(const char* name, double ratio, double goal);
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_times;
 };
