@@ -152,19 +152,17 @@ TEST(MoneyRounding, AgreesWithTheExactDecimalValueOfEveryDouble)
     for (std::size_t i = 0, n = values.size(); i < n; ++i)
         values.push_back(-values[i]);
 
-    qint64 sum = 0;
-    qint64 sumButLast = 0;
+    std::vector<qint64> sums = {0}; // sums[n]: the running sum of the first n values
     for (const double value : values) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << value);
         for (const qint64 offset : {qint64(0), qint64(1), qint64(-7), qint64(123456789012)})
             ASSERT_EQ(platform::roundToTenThousandths(value, offset), roundFromDecimalText(value, offset));
-        sumButLast = sum;
-        sum = roundFromDecimalText(value, sum);
+        sums.push_back(roundFromDecimalText(value, sums.back()));
     }
-    // An even and an odd count: the sum takes the values in pairs.
-    EXPECT_EQ(platform::sumRoundedToTenThousandths(values), sum);
-    EXPECT_EQ(platform::sumRoundedToTenThousandths(std::span(values).first(values.size() - 1)), sumButLast);
-    EXPECT_EQ(platform::sumRoundedToTenThousandths({}), 0);
+    // Every count modulo four, and short lists: the sum takes the values two pairs at a time.
+    for (const std::size_t count : {values.size(), values.size() - 1, values.size() - 2, values.size() - 3,
+                                    std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5)})
+        EXPECT_EQ(platform::sumRoundedToTenThousandths(std::span(values).first(count)), sums[count]) << count;
 }
 
 } // namespace
