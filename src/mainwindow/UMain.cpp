@@ -161,21 +161,25 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
     Documenti = pagina(QStringLiteral("Documenti"), QStringLiteral(":/icons/documenti.svg"),
                        QStringLiteral("Documenti"));
     creaDocumenti(Documenti);
-    m_paginaClienti = new PaginaClienti(m_dm, m_dialogs);
-    m_paginaClienti->setObjectName(QStringLiteral("TabSheet2"));
-    TabSheet2 = m_paginaClienti;
-    PageControl1->addTab(TabSheet2, ui::lazyIcon(QStringLiteral(":/icons/clienti.svg")), QStringLiteral("Clienti"));
-    m_paginaArticoli = new PaginaArticoli(m_dm, m_dialogs);
-    m_paginaArticoli->setObjectName(QStringLiteral("TabSheet3"));
-    TabSheet3 = m_paginaArticoli;
-    PageControl1->addTab(TabSheet3, ui::lazyIcon(QStringLiteral(":/icons/articoli.svg")),
-                         QStringLiteral("Servizi/Articoli"));
+    // The customers and the articles get their page the first time it is needed (shown, printed, closed):
+    // most sessions start at Home, and building them took a good part of the start.
+    TabSheet2 = pagina(QStringLiteral("TabSheet2"), QStringLiteral(":/icons/clienti.svg"), QStringLiteral("Clienti"));
+    TabSheet3 = pagina(QStringLiteral("TabSheet3"), QStringLiteral(":/icons/articoli.svg"),
+                       QStringLiteral("Servizi/Articoli"));
+    for (QWidget* segnaposto : {TabSheet2, TabSheet3}) {
+        auto* l = new QVBoxLayout(segnaposto);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
     v->addWidget(creaStriscia());
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int pagina) {
         ui::guard(m_dialogs, [&] {
+            if (pagina == 2)
+                paginaClienti();
+            else if (pagina == 3)
+                paginaArticoli();
             // Leaving the customers page empties its search box, which lifts the search filter.
-            if (m_paginaPrecedente == 2 && pagina != 2)
+            if (m_paginaPrecedente == 2 && pagina != 2 && m_paginaClienti)
                 m_paginaClienti->TabSheet2Exit();
             m_paginaPrecedente = pagina;
             if (m_primaVolta)
@@ -188,10 +192,10 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
                 DocumentiShow();
                 break;
             case 2:
-                m_paginaClienti->TabSheet2Show();
+                paginaClienti()->TabSheet2Show();
                 break;
             case 3:
-                m_paginaArticoli->TabSheet3Show();
+                paginaArticoli()->TabSheet3Show();
                 break;
             default:
                 break;
@@ -215,12 +219,6 @@ TFMain::TFMain(TDM& dm, ui::Dialogs& dialogs, QWidget* parent)
         filtro.dal = DTStartF->date();
         filtro.al = DTStopF->date();
         StampaElencoDocumenti(m_dm, m_dialogs, filtro, this);
-    };
-    m_paginaClienti->stampa = [this] {
-        StampaElencoClienti(m_dm, m_dialogs, m_paginaClienti->ECercaClienti()->text(), this);
-    };
-    m_paginaArticoli->stampa = [this] {
-        StampaElencoArticoli(m_dm, m_dialogs, m_paginaArticoli->ricerca()->text(), this);
     };
 
     // The version of the running program, which its own file records; reading the file back scanned the
@@ -697,16 +695,57 @@ void TFMain::showEvent(QShowEvent* event)
     ui::guard(m_dialogs, [this] { FormShow(); });
 }
 
-QList<QPair<ui::DBGrid*, QString>> TFMain::griglieConLayout() const
+QList<QPair<ui::DBGrid*, QString>> TFMain::griglieConLayout()
+{
+    paginaClienti();
+    paginaArticoli();
+    return griglieCostruite();
+}
+
+QList<QPair<ui::DBGrid*, QString>> TFMain::griglieCostruite() const
 {
     // The grids whose layout is kept in the layout file, each under its section, in the order of writing.
-    return {
-        {m_paginaClienti->DBGClienti(), QStringLiteral("dbgridclienti")},
-        {m_paginaArticoli->griglia(), QStringLiteral("dbgridarticoli")},
-        {DBGridFatture, QStringLiteral("dbgridfatture")},
-        {DBGDocumentiRecenti, QStringLiteral("dbgridochome")},
-        {PPromemoria->griglia(), QStringLiteral("dbgripromemoria")},
-    };
+    QList<QPair<ui::DBGrid*, QString>> griglie;
+    if (m_paginaClienti)
+        griglie.append({m_paginaClienti->DBGClienti(), QStringLiteral("dbgridclienti")});
+    if (m_paginaArticoli)
+        griglie.append({m_paginaArticoli->griglia(), QStringLiteral("dbgridarticoli")});
+    griglie.append({DBGridFatture, QStringLiteral("dbgridfatture")});
+    griglie.append({DBGDocumentiRecenti, QStringLiteral("dbgridochome")});
+    griglie.append({PPromemoria->griglia(), QStringLiteral("dbgripromemoria")});
+    return griglie;
+}
+
+PaginaClienti* TFMain::paginaClienti()
+{
+    if (!m_paginaClienti) {
+        m_paginaClienti = new PaginaClienti(m_dm, m_dialogs);
+        m_paginaClienti->stampa = [this] {
+            StampaElencoClienti(m_dm, m_dialogs, m_paginaClienti->ECercaClienti()->text(), this);
+        };
+        TabSheet2->layout()->addWidget(m_paginaClienti);
+        // On a page already on screen it shows at once, not at the next turn of the event loop.
+        m_paginaClienti->show();
+        // After the first showing the other grids have their stored layout already.
+        if (!m_primaVolta)
+            m_paginaClienti->DBGClienti()->restoreLayout(fileLayout(), QStringLiteral("dbgridclienti"));
+    }
+    return m_paginaClienti;
+}
+
+PaginaArticoli* TFMain::paginaArticoli()
+{
+    if (!m_paginaArticoli) {
+        m_paginaArticoli = new PaginaArticoli(m_dm, m_dialogs);
+        m_paginaArticoli->stampa = [this] {
+            StampaElencoArticoli(m_dm, m_dialogs, m_paginaArticoli->ricerca()->text(), this);
+        };
+        TabSheet3->layout()->addWidget(m_paginaArticoli);
+        m_paginaArticoli->show();
+        if (!m_primaVolta)
+            m_paginaArticoli->griglia()->restoreLayout(fileLayout(), QStringLiteral("dbgridarticoli"));
+    }
+    return m_paginaArticoli;
 }
 
 QString TFMain::fileLayout() const
@@ -731,7 +770,7 @@ void TFMain::FormShow()
     else
         WebBrowser1->clear();
     // 3. The layouts of the five grids.
-    for (const auto& [griglia, sezione] : griglieConLayout())
+    for (const auto& [griglia, sezione] : griglieCostruite())
         griglia->restoreLayout(fileLayout(), sezione);
     // 4. The first start asks for the company data.
     if (m_dm.TOpzioni.value(QStringLiteral("RAGIONE_SOCIALE")).toString().isEmpty() && apriImpostazioni) {

@@ -62,8 +62,9 @@ public:
 
     //! The four pages, for tests.
     QTabWidget* pagine() const { return PageControl1; }
-    PaginaClienti* paginaClienti() const { return m_paginaClienti; }
-    PaginaArticoli* paginaArticoli() const { return m_paginaArticoli; }
+    //! The customers' and the articles' pages, built the first time they are asked for.
+    PaginaClienti* paginaClienti();
+    PaginaArticoli* paginaArticoli();
     PannelloPromemoria* pannelloPromemoria() const { return PPromemoria; }
 
     // The operations of the document lists.
@@ -87,8 +88,9 @@ public:
     //! Stores the grid layouts; the close sequence.
     void FormClose();
 
+    //! The grids whose layout the file keeps, each with its section (the pages not built yet are built).
+    QList<QPair<ui::DBGrid*, QString>> griglieConLayout();
     //! The file of the grid layouts.
-    QList<QPair<ui::DBGrid*, QString>> griglieConLayout() const;
     QString fileLayout() const;
     //! Period of the document list.
     ui::DateEdit* inizioPeriodo() const { return DTStartF; }
@@ -107,6 +109,8 @@ private:
     void creaDocumenti(QWidget* pagina);
     QWidget* creaStriscia();
     QFrame* creaPannelloNuovi(const QString& nome, QList<QPushButton*>& collegamenti);
+    //! griglieConLayout() without building a page.
+    QList<QPair<ui::DBGrid*, QString>> griglieCostruite() const;
     void collegaEditor(TFFattura& editor);
     void collegaScorciatoie();
 

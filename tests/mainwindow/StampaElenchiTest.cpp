@@ -52,8 +52,14 @@ TEST(StampaElenchi, EachListPrintsWhatItsPageShows)
     main.attesaTraSalvataggiMs = 0;
     main.show();
 
-    for (const char* nome : {"BStampaDocumenti", "BStampaClienti", "BStampaArticoli"}) {
+    const struct
+    {
+        int pagina;
+        const char* nome;
+    } casi[] = {{1, "BStampaDocumenti"}, {2, "BStampaClienti"}, {3, "BStampaArticoli"}};
+    for (const auto& [pagina, nome] : casi) {
         SCOPED_TRACE(nome);
+        main.pagine()->setCurrentIndex(pagina);
         auto* stampa = main.findChild<QPushButton*>(QString::fromLatin1(nome));
         ASSERT_NE(stampa, nullptr);
         EXPECT_EQ(anteprimaAperta(stampa), 1);

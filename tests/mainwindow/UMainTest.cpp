@@ -42,6 +42,8 @@
 #include "documents/UFattura.h"
 #include "documents/UGenera.h"
 #include "mainwindow/UMain.h"
+#include "masterdata/PaginaArticoli.h"
+#include "masterdata/PaginaClienti.h"
 #include "masterdata/PannelloPromemoria.h"
 #include "settings/Archivio.h"
 #include "settings/UOpzioni.h"
@@ -1129,6 +1131,37 @@ TEST_F(MainWindow, GridLayoutsAreStoredOnCloseAndRestoredAtTheNextShow)
     EXPECT_EQ(griglia().sortKeys().first().order, Qt::AscendingOrder);
     EXPECT_EQ(mostrati(m_dm->TFatture), (QStringList{"B", "A"}));
     EXPECT_FALSE(recenti().isColumnVisible(QStringLiteral("DATA")));
+    EXPECT_TRUE(m_dialogs.shown().isEmpty());
+}
+
+// The customers' and the articles' pages are built when first shown; a session that never shows them keeps
+// their stored layouts, and the first showing gives them those layouts.
+TEST_F(MainWindow, CustomerAndArticlePagesAreBuiltWhenShownWithTheirStoredLayout)
+{
+    const QString citta = QStringLiteral("CITTA");
+    {
+        mostra();
+        EXPECT_EQ(m_window->findChild<PaginaClienti*>(), nullptr);
+        EXPECT_EQ(m_window->findChild<PaginaArticoli*>(), nullptr);
+        m_window->pagine()->setCurrentIndex(2);
+        auto& clienti = controllo<ui::DBGrid>(QStringLiteral("DBGClienti"));
+        EXPECT_TRUE(clienti.isVisible());
+        EXPECT_TRUE(clienti.isColumnVisible(citta));
+        clienti.setColumnVisible(citta, false);
+        m_window->close();
+        m_window.reset();
+    }
+    // A session that stays at Home.
+    mostra();
+    EXPECT_EQ(m_window->findChild<PaginaClienti*>(), nullptr);
+    m_window->close();
+    m_window.reset();
+
+    mostra();
+    m_window->pagine()->setCurrentIndex(2);
+    EXPECT_FALSE(controllo<ui::DBGrid>(QStringLiteral("DBGClienti")).isColumnVisible(citta));
+    m_window->pagine()->setCurrentIndex(3);
+    EXPECT_TRUE(controllo<ui::DBGrid>(QStringLiteral("DBGArticoli")).isVisible());
     EXPECT_TRUE(m_dialogs.shown().isEmpty());
 }
 
