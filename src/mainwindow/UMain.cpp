@@ -723,12 +723,7 @@ PaginaClienti* TFMain::paginaClienti()
         m_paginaClienti->stampa = [this] {
             StampaElencoClienti(m_dm, m_dialogs, m_paginaClienti->ECercaClienti()->text(), this);
         };
-        TabSheet2->layout()->addWidget(m_paginaClienti);
-        // On a page already on screen it shows at once, not at the next turn of the event loop.
-        m_paginaClienti->show();
-        // After the first showing the other grids have their stored layout already.
-        if (!m_primaVolta)
-            m_paginaClienti->DBGClienti()->restoreLayout(fileLayout(), QStringLiteral("dbgridclienti"));
+        inserisciPagina(m_paginaClienti, TabSheet2, m_paginaClienti->DBGClienti(), QStringLiteral("dbgridclienti"));
     }
     return m_paginaClienti;
 }
@@ -740,12 +735,19 @@ PaginaArticoli* TFMain::paginaArticoli()
         m_paginaArticoli->stampa = [this] {
             StampaElencoArticoli(m_dm, m_dialogs, m_paginaArticoli->ricerca()->text(), this);
         };
-        TabSheet3->layout()->addWidget(m_paginaArticoli);
-        m_paginaArticoli->show();
-        if (!m_primaVolta)
-            m_paginaArticoli->griglia()->restoreLayout(fileLayout(), QStringLiteral("dbgridarticoli"));
+        inserisciPagina(m_paginaArticoli, TabSheet3, m_paginaArticoli->griglia(), QStringLiteral("dbgridarticoli"));
     }
     return m_paginaArticoli;
+}
+
+void TFMain::inserisciPagina(QWidget* pagina, QWidget* segnaposto, ui::DBGrid* griglia, const QString& sezione)
+{
+    segnaposto->layout()->addWidget(pagina);
+    // On a page already on screen it shows at once, not at the next turn of the event loop.
+    pagina->show();
+    // After the first showing the other grids have their stored layout already.
+    if (!m_primaVolta)
+        griglia->restoreLayout(fileLayout(), sezione);
 }
 
 QString TFMain::fileLayout() const

@@ -109,6 +109,8 @@ private:
     void creaDocumenti(QWidget* pagina);
     QWidget* creaStriscia();
     QFrame* creaPannelloNuovi(const QString& nome, QList<QPushButton*>& collegamenti);
+    //! Puts a page just built into its place in the tab, with its grid's stored layout.
+    void inserisciPagina(QWidget* pagina, QWidget* segnaposto, ui::DBGrid* griglia, const QString& sezione);
     //! griglieConLayout() without building a page.
     QList<QPair<ui::DBGrid*, QString>> griglieCostruite() const;
     void collegaEditor(TFFattura& editor);
