@@ -43,16 +43,55 @@ GraficoFatturato::GraficoFatturato(int anno, QWidget* parent) : QWidget(parent),
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
 
-    m_precedente = new QBarSet(QString::number(anno - 1));
+    // The bar sets belong to the widget until the chart takes them.
+    m_precedente = new QBarSet(QString::number(anno - 1), this);
     m_precedente->setColor(QColor(0x9D, 0xB7, 0xC4));
     m_precedente->setBorderColor(m_precedente->color());
-    m_corrente = new QBarSet(QString::number(anno));
+    m_corrente = new QBarSet(QString::number(anno), this);
     m_corrente->setColor(QColor(0x0B, 0x5C, 0x7A));
     m_corrente->setBorderColor(m_corrente->color());
     for (int mese = 0; mese < 12; ++mese) {
         *m_precedente << 0.0;
         *m_corrente << 0.0;
     }
+
+    CBMese = new QComboBox;
+    CBMese->setObjectName(QStringLiteral("CBMese"));
+    BMostraMese = ui::commandButton(QStringLiteral("BMostraMese"), QStringLiteral("Mostra documenti"),
+                                    QStringLiteral(":/icons/documenti.svg"), 96);
+    auto* riga = new QHBoxLayout;
+    riga->addWidget(ui::captionLabel(QStringLiteral("Mese"), CBMese));
+    riga->addWidget(CBMese, 1);
+    riga->addWidget(BMostraMese);
+    v->addLayout(riga);
+
+    for (QBarSet* insieme : {m_precedente, m_corrente}) {
+        connect(insieme, &QBarSet::clicked, this, [this, insieme](int indice) {
+            emit meseScelto(insieme == m_corrente ? m_anno : m_anno - 1, indice + 1);
+        });
+        connect(insieme, &QBarSet::hovered, this,
+                [this, insieme](bool sopra, int indice) { mostraSuggerimento(insieme, sopra, indice); });
+    }
+    connect(BMostraMese, &QPushButton::clicked, this, [this] { BMostraMeseClick(); });
+    mostra(FatturatoMensile(anno));
+}
+
+QChartView* GraficoFatturato::vista()
+{
+    if (!m_vista)
+        creaVista();
+    return m_vista;
+}
+
+void GraficoFatturato::showEvent(QShowEvent* event)
+{
+    if (!m_vista)
+        creaVista();
+    QWidget::showEvent(event);
+}
+
+void GraficoFatturato::creaVista()
+{
     auto* barre = new QBarSeries;
     barre->append(m_precedente);
     barre->append(m_corrente);
@@ -77,35 +116,18 @@ GraficoFatturato::GraficoFatturato(int anno, QWidget* parent) : QWidget(parent),
     m_asseImporti->setTickCount(5);
     grafico->addAxis(m_asseImporti, Qt::AlignLeft);
     barre->attachAxis(m_asseImporti);
+    m_asseImporti->setRange(m_minimo, m_massimo);
+    m_asseImporti->applyNiceNumbers();
 
     m_vista = new QChartView(grafico);
     m_vista->setObjectName(QStringLiteral("GraficoFatturato"));
     m_vista->setAccessibleName(QStringLiteral("Fatturato mensile"));
+    m_vista->setAccessibleDescription(m_descrizione);
     m_vista->setRenderHint(QPainter::Antialiasing);
     // The box below gives the keyboard and screen readers every bar, so the picture takes no focus.
     m_vista->setFocusPolicy(Qt::NoFocus);
     m_vista->setMinimumHeight(150);
-    v->addWidget(m_vista, 1);
-
-    CBMese = new QComboBox;
-    CBMese->setObjectName(QStringLiteral("CBMese"));
-    BMostraMese = ui::commandButton(QStringLiteral("BMostraMese"), QStringLiteral("Mostra documenti"),
-                                    QStringLiteral(":/icons/documenti.svg"), 96);
-    auto* riga = new QHBoxLayout;
-    riga->addWidget(ui::captionLabel(QStringLiteral("Mese"), CBMese));
-    riga->addWidget(CBMese, 1);
-    riga->addWidget(BMostraMese);
-    v->addLayout(riga);
-
-    for (QBarSet* insieme : {m_precedente, m_corrente}) {
-        connect(insieme, &QBarSet::clicked, this, [this, insieme](int indice) {
-            emit meseScelto(insieme == m_corrente ? m_anno : m_anno - 1, indice + 1);
-        });
-        connect(insieme, &QBarSet::hovered, this,
-                [this, insieme](bool sopra, int indice) { mostraSuggerimento(insieme, sopra, indice); });
-    }
-    connect(BMostraMese, &QPushButton::clicked, this, [this] { BMostraMeseClick(); });
-    mostra(FatturatoMensile(anno));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_vista, 1);
 }
 
 GraficoFatturato::~GraficoFatturato() = default;
@@ -119,8 +141,9 @@ void GraficoFatturato::mostra(const FatturatoMensile& fatturato)
     m_anno = fatturato.anno();
     m_precedente->setLabel(QString::number(m_anno - 1));
     m_corrente->setLabel(QString::number(m_anno));
-    m_vista->setAccessibleDescription(
-        QStringLiteral("Imponibile fatturato per mese nel %1 e nel %2").arg(m_anno - 1).arg(m_anno));
+    m_descrizione = QStringLiteral("Imponibile fatturato per mese nel %1 e nel %2").arg(m_anno - 1).arg(m_anno);
+    if (m_vista)
+        m_vista->setAccessibleDescription(m_descrizione);
 
     double minimo = 0.0;
     double massimo = 0.0;
@@ -140,8 +163,12 @@ void GraficoFatturato::mostra(const FatturatoMensile& fatturato)
         }
     }
     // An empty chart still gets a scale, and a month of credit notes alone shows below zero.
-    m_asseImporti->setRange(minimo, std::max(massimo, minimo + 100.0));
-    m_asseImporti->applyNiceNumbers();
+    m_minimo = minimo;
+    m_massimo = std::max(massimo, minimo + 100.0);
+    if (m_asseImporti) {
+        m_asseImporti->setRange(m_minimo, m_massimo);
+        m_asseImporti->applyNiceNumbers();
+    }
     CBMese->setCurrentIndex(std::max(0, CBMese->findData(scelto)));
 }
 
@@ -159,5 +186,5 @@ void GraficoFatturato::mostraSuggerimento(QBarSet* serie, bool sopra, int indice
         return;
     }
     const int voce = (serie == m_corrente ? 12 : 0) + indice;
-    QToolTip::showText(QCursor::pos(), CBMese->itemText(voce), m_vista);
+    QToolTip::showText(QCursor::pos(), CBMese->itemText(voce), vista());
 }

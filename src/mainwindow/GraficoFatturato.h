@@ -28,7 +28,12 @@ public:
     //! Draws \a fatturato; the month chosen in the box stays chosen while the years stay the same.
     void mostra(const FatturatoMensile& fatturato);
 
-    QChartView* vista() const { return m_vista; }
+    //! The chart itself, made the first time the widget is shown or this is asked: a window built hidden
+    //! does not pay for a chart it may never show.
+    QChartView* vista();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     //! A month was chosen, by its bar or by the box: month \a mese (1 to 12) of \a anno.
@@ -39,7 +44,13 @@ private:
     //! The tooltip of a bar: the text of its month in the box.
     void mostraSuggerimento(QBarSet* serie, bool sopra, int indice);
 
+    void creaVista();
+
     int m_anno = 0;
+    //! The scale and the description the chart takes when it is made.
+    double m_minimo = 0.0;
+    double m_massimo = 100.0;
+    QString m_descrizione;
     QChartView* m_vista = nullptr;
     QBarSet* m_precedente = nullptr;
     QBarSet* m_corrente = nullptr;
