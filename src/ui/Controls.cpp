@@ -2,12 +2,12 @@
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QEvent>
-#include <QPointer>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ui/LazyIcon.h"
@@ -21,7 +21,7 @@ namespace {
 class CompletionOnFirstUse : public QObject
 {
 public:
-    CompletionOnFirstUse(QComboBox* combo) : QObject(combo->lineEdit()), m_combo(combo) {}
+    explicit CompletionOnFirstUse(QComboBox* combo) : QObject(combo->lineEdit()), m_combo(combo) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
